@@ -1,0 +1,28 @@
+# The two entry points of the README: `make demo` and `make test`.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: demo test deps configure build install clean
+
+deps:
+	./scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+install: build
+	./scripts/install-plugins.sh $(BUILD_DIR)
+
+# Builds, installs the plug-ins for this user and runs the main job.
+demo: install
+	./scripts/demo.sh $(BUILD_DIR)
+
+# Builds and runs every test.
+test: build
+	./scripts/run-tests.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

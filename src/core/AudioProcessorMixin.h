@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AudioNode.h"
+#include "../events/EventHandler.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+class AudioProcessorBase;
+class Wave;
+class WaveEditorState;
+class WaveLfo;
+class ScopeTraceSet;
+struct NoteEvent;
+
+// The one wide interface through which the processor calls its sub-processors. Every
+// operation has a do-nothing default, so a sub-processor overrides only what it offers
+// and a call it does not implement is harmless.
+class AudioProcessorMixin : public EventHandler, public AudioNode
+{
+public:
+    explicit AudioProcessorMixin (AudioProcessorBase& owner);
+    ~AudioProcessorMixin() override = default;
+
+    virtual void processMidi (juce::MidiBuffer&) {}
+    virtual void beginSegment (juce::AudioBuffer<float>&, int /*offset*/, int /*numSamples*/) {}
+    virtual void prepareBlock (juce::AudioBuffer<float>&) {}
+    virtual void endSegment (juce::AudioBuffer<float>&, juce::MidiBuffer&, int /*offset*/, int /*numSamples*/) {}
+    virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    virtual void steppedParameterChanged (int /*index*/, int /*step*/) {}
+    virtual void continuousParameterChanged (int /*index*/, float /*value*/) {}
+    virtual void addWaveParameters() {}
+    virtual void waveParameterChanged (int /*index*/) {}
+    virtual Wave* getWave (int /*index*/) { return nullptr; }
+    virtual WaveEditorState* getWaveEditorState() { return nullptr; }
+    virtual void addScopeParameters() {}
+    virtual void setScopeSource (int /*index*/, WaveLfo* /*source*/) {}
+    virtual ScopeTraceSet* getScopeSource (int /*index*/) { return nullptr; }
+    virtual void noteStarted (const NoteEvent&) {}
+    virtual void addMidiInputParameters() {}
+    virtual void addMidiOutputParameters() {}
+    virtual juce::StringArray getMidiInputNames() { return {}; }
+    virtual juce::StringArray getMidiOutputNames() { return {}; }
+    virtual void sendMidiMessage (juce::MidiBuffer&, const juce::MidiMessage&, int /*samplePosition*/) {}
+    virtual bool hasNoMidiInput() { return true; }
+    virtual bool hasNoMidiOutput() { return true; }
+    virtual int getMidiOutputChannel() { return 0; }
+
+    // Reserved slots of the interface; nothing in this product calls them.
+    virtual float getValue1 (int /*index*/) { return 0.0f; }
+    virtual float getValue2 (int /*index*/) { return 0.0f; }
+    virtual void notify1() {}
+    virtual void notify2() {}
+    virtual void notify3() {}
+    virtual void notify4() {}
+    virtual void notify5() {}
+
+    AudioProcessorBase* processor;
+};

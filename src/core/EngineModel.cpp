@@ -1,0 +1,7 @@
+#include "EngineModel.h"
+
+EngineModel::EngineModel()
+{
+    input.second = input.storage + kSubBlockSize;
+    output.second = output.storage + kSubBlockSize;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "../core/AudioNode.h"
+#include "../core/ParameterEntry.h"
+#include "WaveRecord.h"
+
+// Plays the selected wave as an oscillator whose rate and phase follow the speed type:
+// tempo-synced, retriggered, one-shot, hertz or note pitch.
+class WaveLfo : public AudioNode
+{
+public:
+    enum SpeedType
+    {
+        kBeatSynced = 0, kBeatRetrig, kBeatOneShot,
+        kHertzSynced, kHertzRetrig, kHertzOneShot,
+        kPitchToRate
+    };
+
+    WaveLfo (AudioNode& shared, ParameterEntry& loopLengthEntry, ParameterEntry& speedEntry,
+             ParameterEntry& speedTypeEntry, SignalEntry<kSubBlockSize>& outputSignal);
+
+    void noteOn (int newNote, int velocity);
+    void render (int numSamples);
+    void updateRate();
+    void useWave (int waveIndex);
+
+    // Cycle length of a "Loop Length" step, in 1/128 of a 4/4 bar.
+    static int unitsOfLoopLength (int step);
+    // Table level read for an oscillator frequency.
+    static int levelForFrequency (double frequency);
+
+    ParameterEntry& loopLength;
+    ParameterEntry& speed;
+    ParameterEntry& speedType;
+    int note = 0;
+    double frequency = 0.0;
+    double phase = 0.0;
+    bool oneShotDone = false;
+    SignalEntry<kFineTableSize>* fineTable;
+    SignalEntry<kCubicTablesSize>* cubicTables;
+    SignalEntry<kSubBlockSize>& output;
+    double oneShotEnd = 0.984375;
+    float* writePosition = nullptr;
+    float rampValue = 0.0f;
+    float rampStep = 0.0f;
+    int rampRemaining = 0;
+    bool oneShotMode = false;
+    const float* tableValues = nullptr;
+
+private:
+    // The glide to the rest value, then the rest value itself, for the next samples.
+    void finishedOutput (int numSamples);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Event.h"
+
+class ActionEvent : public Event
+{
+public:
+    ActionEvent() noexcept : Event (kActionEventClass, 0) {}
+    explicit ActionEvent (int32_t eventId) noexcept : Event (kActionEventClass, eventId) {}
+};

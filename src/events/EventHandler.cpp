@@ -1,0 +1,8 @@
+#include "EventHandler.h"
+#include "EventDispatcher.h"
+
+void EventHandler::subscribe (int id)
+{
+    if (responderDispatcher != nullptr)
+        responderDispatcher->addHandler (this, id);
+}

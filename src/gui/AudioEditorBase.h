@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class AudioProcessorBase;
+
+// Base of the plug-in's editor windows. It links itself to the processor for its whole
+// life, so that the audio side can hand it parameter values and play positions without
+// ever touching a window that is being destroyed.
+class AudioEditorBase : public juce::AudioProcessorEditor
+{
+public:
+    explicit AudioEditorBase (AudioProcessorBase& owner);
+    ~AudioEditorBase() override;
+
+    // Called from the audio thread or a host thread: must not block or allocate.
+    virtual void postParameterStep (int, int) {}
+    virtual void postParameterValue (int, float) {}
+    virtual void setPlayPosition (float /*phase*/, float /*frequency*/) {}
+
+protected:
+    AudioProcessorBase& processorBase;
+};

@@ -1,0 +1,104 @@
+#include "AudioProcessor.h"
+#include "AudioEditor.h"
+#include "ToneWobblor.h"
+#include "../core/EngineContext.h"
+#include "../core/EngineModel.h"
+#include "../dsp/ControlSmoother.h"
+#include "../dsp/OscilloscopeProcessor.h"
+#include "../dsp/WaveCubicProcessor.h"
+#include "../midi/MidiPortsProcessor.h"
+
+#include <cstring>
+
+AudioProcessor::AudioProcessor()
+{
+    setWaveProcessor (new WaveCubicProcessor (*this));
+    setOscilloscope (new OscilloscopeProcessor (*this));
+    setMidiPortsProcessor (new MidiPortsProcessor (*this));
+
+    registerParameter (model->loopLength, "Loop Length", kParameterPlain);
+    registerParameter (model->usedWave, "Used Wave", kParameterPlain);
+    registerParameter (model->visibleWave, "Visible Wave", kParameterPlain);
+    registerReserved (1);
+    registerParameter (model->speedType, "Speed Type", kParameterPlain);
+    registerParameter (model->speed, "Speed", kParameterPlain);
+    registerReserved (2);
+    midiPortsProcessor->addMidiInputParameters();
+    registerReserved (2);
+    oscilloscope->addScopeParameters();
+    registerReserved (1);
+    registerParameter (model->mix, "Mix", kParameterPlain);
+    registerReserved (7);
+    waveProcessor->addWaveParameters();
+    jassert (parameterCount == kNumParameters);
+
+    smoother = std::make_unique<ControlSmoother> (*this, model->mixSignal);
+    smoother->state = 1;
+
+    tone = std::make_unique<ToneWobblor> (*this);
+    addTone (*tone);
+    oscilloscope->setScopeSource (0, tone->lfo.get());
+
+    model->input.varying = true;
+
+    loadProgram (0, false);
+    drainParameterChanges();
+    constructed = true;
+    startTimer (kIdleTimerMs);
+}
+
+AudioProcessor::~AudioProcessor()
+{
+    stopTimer();
+    tone.reset();
+    smoother.reset();
+}
+
+juce::AudioProcessorEditor* AudioProcessor::createEditor()
+{
+    auto* editor = new AudioEditor (*this);
+    postAllParameters (*editor);
+    return editor;
+}
+
+void AudioProcessor::steppedParameterChanged (int index, int step)
+{
+    AudioProcessorNotesBase::steppedParameterChanged (index, step);
+
+    if (index == kUsedWave && tone != nullptr)
+        tone->lfo->useWave (step);
+}
+
+void AudioProcessor::processTone (ToneBase& t, juce::AudioBuffer<float>& buffer, int offset, int n)
+{
+    auto& m = *model;
+    const int bytes = n * (int) sizeof (float);
+
+    if (n > 0)
+    {
+        std::memcpy (m.inputLeft(), buffer.getReadPointer (0, offset), (size_t) bytes);
+        std::memcpy (m.inputRight(), buffer.getReadPointer (1, offset), (size_t) bytes);
+    }
+
+    m.mixSignal.setConstant (*m.mix.target);
+    smoother->process (n);
+
+    t.render (n);
+
+    if (n > 0)
+    {
+        std::memcpy (buffer.getWritePointer (0, offset), m.outputLeft(), (size_t) bytes);
+        std::memcpy (buffer.getWritePointer (1, offset), m.outputRight(), (size_t) bytes);
+    }
+
+    const GuardedPointer<AudioEditorBase>::Use editor (editorLink);
+
+    if (editor)
+        editor->setPlayPosition ((float) tone->lfo->phase, (float) tone->lfo->frequency);
+}
+
+// The factory the plug-in wrappers call.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AudioProcessor();
+}

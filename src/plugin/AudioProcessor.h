@@ -1,0 +1,35 @@
+#pragma once
+
+#include "../midi/AudioProcessorNotesBase.h"
+
+#include <memory>
+
+class ControlSmoother;
+class ToneWobblor;
+
+// The product: builds the sub-processors, registers the parameters in their fixed order,
+// owns the tone and the "Mix" smoother and renders the tone.
+class AudioProcessor : public AudioProcessorNotesBase
+{
+public:
+    // Indices fixed by the registration order; hosts store automation by them.
+    enum ParameterIndex
+    {
+        kLoopLength = 0, kUsedWave = 1, kVisibleWave = 2, kSpeedType = 4, kSpeed = 5,
+        kMidiIn = 8, kMidiInChannel = 9, kMidiInOctave = 10, kMidiInNote = 11,
+        kScopeZoom = 14, kMix = 16, kFirstWavePoint = 24
+    };
+
+    AudioProcessor();
+    ~AudioProcessor() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    void steppedParameterChanged (int index, int step) override;
+    void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) override;
+
+    ToneWobblor& getTone() noexcept { return *tone; }
+
+private:
+    std::unique_ptr<ControlSmoother> smoother;
+    std::unique_ptr<ToneWobblor> tone;
+};

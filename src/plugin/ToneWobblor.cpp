@@ -1,0 +1,30 @@
+#include "ToneWobblor.h"
+#include "../core/EngineModel.h"
+
+ToneWobblor::ToneWobblor (AudioNode& shared)
+    : ToneBase (shared)
+{
+    lfo = std::make_unique<WaveLfo> (*this, model->loopLength, model->speed, model->speedType, model->lfoOutput);
+    panner = std::make_unique<Panner> (*this);
+
+    // Step 2 of the quality entry: nearest entry of the oversampled cubic table.
+    *model->quality.target = valueOfStep (2, model->quality.numSteps);
+}
+
+ToneWobblor::~ToneWobblor()
+{
+    panner.reset();
+    lfo.reset();
+}
+
+void ToneWobblor::noteOn (int newNote, int velocity, bool retrigger, int previousNote)
+{
+    ToneBase::noteOn (newNote, velocity, retrigger, previousNote);
+    lfo->noteOn (newNote, velocity);
+}
+
+void ToneWobblor::render (int numSamples)
+{
+    lfo->render (numSamples);
+    panner->render (numSamples);
+}

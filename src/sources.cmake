@@ -1,0 +1,38 @@
+# Every source of the plug-in's shared static library, by folder.
+set (WOBBLOR_SRC ${CMAKE_CURRENT_LIST_DIR})
+
+set (WOBBLOR_SOURCES
+    ${WOBBLOR_SRC}/core/AudioNode.cpp
+    ${WOBBLOR_SRC}/core/AudioProcessorBase.cpp
+    ${WOBBLOR_SRC}/core/AudioProcessorBaseParameters.cpp
+    ${WOBBLOR_SRC}/core/AudioProcessorBasePrograms.cpp
+    ${WOBBLOR_SRC}/core/AudioProcessorMixin.cpp
+    ${WOBBLOR_SRC}/core/EngineContext.cpp
+    ${WOBBLOR_SRC}/core/EngineModel.cpp
+    ${WOBBLOR_SRC}/core/PresetBank.cpp
+
+    ${WOBBLOR_SRC}/events/EventDispatcher.cpp
+    ${WOBBLOR_SRC}/events/EventDispatcherAudio.cpp
+    ${WOBBLOR_SRC}/events/EventDispatcherGui.cpp
+    ${WOBBLOR_SRC}/events/EventHandler.cpp
+    ${WOBBLOR_SRC}/events/EventPoster.cpp
+
+    ${WOBBLOR_SRC}/midi/AudioProcessorNotesBase.cpp
+    ${WOBBLOR_SRC}/midi/MidiPortsProcessor.cpp
+
+    ${WOBBLOR_SRC}/dsp/ControlSmoother.cpp
+    ${WOBBLOR_SRC}/dsp/OscilloscopeProcessor.cpp
+    ${WOBBLOR_SRC}/dsp/Panner.cpp
+    ${WOBBLOR_SRC}/dsp/Wave.cpp
+    ${WOBBLOR_SRC}/dsp/WaveCubic.cpp
+    ${WOBBLOR_SRC}/dsp/WaveCubicProcessor.cpp
+    ${WOBBLOR_SRC}/dsp/WaveLfo.cpp
+    ${WOBBLOR_SRC}/dsp/WaveProcessor.cpp
+    ${WOBBLOR_SRC}/dsp/WaveRecord.cpp
+
+    ${WOBBLOR_SRC}/gui/AudioEditorBase.cpp
+
+    ${WOBBLOR_SRC}/plugin/AudioEditor.cpp
+    ${WOBBLOR_SRC}/plugin/AudioProcessor.cpp
+    ${WOBBLOR_SRC}/plugin/FactoryBank.cpp
+    ${WOBBLOR_SRC}/plugin/ToneWobblor.cpp)

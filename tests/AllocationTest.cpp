@@ -1,0 +1,83 @@
+#include "AllocationCounter.h"
+#include "ProcessorProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The audio path must never touch the heap: count allocations around processBlock.
+TEST (AudioPath, AllocatesNothingAfterWarmUp)
+{
+    ProcessorProbe p;
+    FakePlayHead head;
+    head.playing = true;
+    p.setPlayHead (&head);
+    p.prepareToPlay (44100.0, 4096);
+    p.expireAllHolds();
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+
+    auto fill = [&] (int numSamples)
+    {
+        buffer.setSize (2, numSamples, false, false, true);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+    };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        fill (512);
+        p.processBlock (buffer, midi);
+    }
+
+    // Many MIDI events: notes, velocity-0 note-ons, all-notes-off, some past the block end.
+    juce::MidiBuffer busyMidi;
+    for (int i = 0; i < 600; ++i)
+    {
+        const int note = 40 + i % 40;
+        busyMidi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, note, (juce::uint8) (i % 3 == 0 ? 0 : 100)), (i * 7) % 1100);
+        busyMidi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), (i * 13) % 1100);
+    }
+
+    const int blockSizes[] = { 1, 64, 511, 512, 513, 1000, 4096, 0 };
+    long allocations = 0;
+    const int speedTypes[] = { 0, 1, 2, 3, 4, 5, 6 };
+
+    for (int round = 0; round < 7; ++round)
+    {
+        // Queue host changes, edits and point changes (which schedule wave rebuilds).
+        p.setParameter (AudioProcessor::kSpeedType, valueOfStep (speedTypes[round], 7));
+        p.setParameter (AudioProcessor::kMix, 0.1f * (float) round);
+        p.changeParameter (AudioProcessor::kUsedWave, valueOfStep (round % 10, 10), false);
+        for (int point = 0; point < 6; ++point)
+        {
+            const int base = AudioProcessor::kFirstWavePoint + 60 * (round % 10) + 3 * point;
+            p.setParameter (base, random.nextFloat());
+            p.setParameter (base + 1, random.nextFloat());
+            p.setParameter (base + 2, 0.25f * (float) (1 + point % 3));
+        }
+
+        for (int size : blockSizes)
+        {
+            fill (size);
+            auto& events = size == 1000 ? busyMidi : midi;
+            juce::MidiBuffer copy;
+            copy.ensureSize (32768);
+            copy.addEvents (events, 0, -1, 0);
+
+            const long before = AllocationCounter::count();
+            {
+                AllocationCounter::Scope scope;
+                p.processBlock (buffer, copy);
+            }
+            allocations += AllocationCounter::count() - before;
+        }
+    }
+
+    EXPECT_EQ (allocations, 0);
+    p.setPlayHead (nullptr);
+}
+} // namespace

@@ -1,0 +1,186 @@
+#include "ProcessorProbe.h"
+#include "core/AudioProcessorMixin.h"
+#include "dsp/OscilloscopeProcessor.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+// Records every slice the block driver hands on, with the song position it saw.
+struct SliceRecorder : public ProcessorProbe
+{
+    struct Slice { int offset; int numSamples; double ppq; double seconds; };
+
+    void processSubBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer& m, int offset, int n) override
+    {
+        slices.push_back ({ offset, n, context->ppqPosition, context->timeInSeconds });
+        ProcessorProbe::processSubBlock (b, m, offset, n);
+    }
+
+    std::vector<Slice> slices;
+};
+
+struct SliceCase { int blockSize; std::vector<int> slices; };
+
+TEST (BlockDriver, CutsBlocksIntoSlicesOfAtMost512)
+{
+    const SliceCase cases[] = {
+        { 1000, { 512, 488 } },
+        { 1024, { 512, 512 } },
+        { 512, { 512 } },
+        { 1, { 1 } },
+        { 1537, { 512, 512, 512, 1 } },
+        { 0, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SliceRecorder p;
+        p.processSilence (c.blockSize);
+
+        ASSERT_EQ (p.slices.size(), c.slices.size()) << c.blockSize;
+        int offset = 0;
+
+        for (size_t i = 0; i < c.slices.size(); ++i)
+        {
+            EXPECT_EQ (p.slices[i].offset, offset);
+            EXPECT_EQ (p.slices[i].numSamples, c.slices[i]);
+            offset += c.slices[i];
+        }
+    }
+}
+
+TEST (BlockDriver, AdvancesTransportPerSlice)
+{
+    SliceRecorder p;
+    p.prepareToPlay (48000.0, 1000);
+    p.processSilence (1000);
+
+    ASSERT_EQ (p.slices.size(), 2u);
+    EXPECT_DOUBLE_EQ (p.slices[0].ppq, 0.0);
+    EXPECT_DOUBLE_EQ (p.slices[1].ppq, 512 * 120.0 / (48000.0 * 60.0));
+    EXPECT_DOUBLE_EQ (p.context->ppqPosition, 1000 * 120.0 / (48000.0 * 60.0));
+    EXPECT_DOUBLE_EQ (p.context->timeInSeconds, 1000 / 48000.0);
+}
+
+TEST (BlockDriver, StoppedHostLetsPositionRunOn)
+{
+    ProcessorProbe p;
+    FakePlayHead head;
+    head.ppq = 100.0;   // ignored while stopped
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 480);
+
+    for (int block = 1; block <= 5; ++block)
+    {
+        p.processSilence (480);
+        EXPECT_NEAR (p.context->ppqPosition, 0.02 * block, 1e-12);
+        EXPECT_NEAR (p.context->timeInSeconds, 0.01 * block, 1e-12);
+    }
+
+    p.setPlayHead (nullptr);
+}
+
+TEST (BlockDriver, PlayingHostSetsPositionEachBlock)
+{
+    ProcessorProbe p;
+    FakePlayHead head;
+    head.playing = true;
+    head.bpm = 90.0;
+    head.ppq = 16.0;
+    head.seconds = 10.0;
+    p.setPlayHead (&head);
+
+    p.processSilence (441);
+    EXPECT_DOUBLE_EQ (p.context->bpm, 90.0);
+    EXPECT_DOUBLE_EQ (p.context->ppqPosition, 16.0 + 441 * 90.0 / (44100.0 * 60.0));
+    EXPECT_DOUBLE_EQ (p.context->timeInSeconds, 10.01);
+
+    head.answers = false;
+    p.processSilence (441);
+    EXPECT_DOUBLE_EQ (p.context->bpm, 120.0) << "no position: default tempo";
+    EXPECT_NEAR (p.context->timeInSeconds, 10.02, 1e-12) << "runs on from its own advances";
+
+    head.answers = true;
+    head.bpm = 0.0;
+    const double ppq = p.context->ppqPosition;
+    head.playing = false;
+    p.processSilence (441);
+    EXPECT_DOUBLE_EQ (p.context->ppqPosition, ppq) << "tempo 0 stands still";
+    p.setPlayHead (nullptr);
+}
+
+TEST (BlockDriver, PrepareSetsBothSampleRates)
+{
+    ProcessorProbe p;
+    p.prepareToPlay (48000.0, 64);
+    EXPECT_EQ (p.context->sampleRate, 48000.0);
+    EXPECT_EQ (p.context->sampleRateF, 48000.0f);
+}
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+TEST (Identity, WhatTheProcessorAnswers)
+{
+    ProcessorProbe p;
+    EXPECT_EQ (p.getName(), juce::String ("Wobblor2"));
+    EXPECT_EQ (p.getTailLengthSeconds(), 15.0);
+    EXPECT_EQ (p.getInputChannelName (0), juce::String ("1"));
+    EXPECT_EQ (p.getOutputChannelName (1), juce::String ("2"));
+    EXPECT_TRUE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (p.getNumPrograms(), 16);
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 2);
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    EXPECT_FALSE (p.checkBusesLayoutSupported (mono)) << "hosts offered more instantiate 64 x 64";
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+TEST (IdleTimer, DrainsOnlyWhenTheHostHasStoppedCallingForAudio)
+{
+    ProcessorProbe p;
+    p.expireAllHolds();
+    p.processSilence (64);   // stamps lastBlockMs
+
+    p.setParameter (AudioProcessor::kMix, 0.5f);
+    p.idleTick();
+    EXPECT_EQ (*p.model->mix.target, 1.0f) << "blocks are arriving";
+
+    p.lastBlockMs.store (juce::Time::getApproximateMillisecondCounter() - 1300);
+    p.idleTick();
+    EXPECT_EQ (*p.model->mix.target, 0.5f);
+}
+
+TEST (Lifecycle, SubProcessorsAndEditor)
+{
+    ProcessorProbe p;
+    EXPECT_NE (p.getWaveProcessor(), nullptr);
+    EXPECT_NE (p.getMidiPortsProcessor(), nullptr);
+    EXPECT_NE (p.getOscilloscope(), nullptr);
+    EXPECT_NE (p.getWaveProcessor()->getWaveEditorState(), nullptr);
+    EXPECT_EQ (p.getMidiPortsProcessor()->getWaveEditorState(), nullptr) << "default of the interface";
+    EXPECT_TRUE (p.getMidiPortsProcessor()->hasNoMidiOutput());
+    EXPECT_EQ (p.getOscilloscope()->getWave (0), nullptr);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 525);
+        EXPECT_EQ (editor->getHeight(), 633);
+        EXPECT_NE (p.editorLink.peek(), nullptr);
+        p.processSilence (700);
+        editor.reset();
+        EXPECT_EQ (p.editorLink.peek(), nullptr);
+    }
+}
+} // namespace

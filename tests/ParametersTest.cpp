@@ -1,0 +1,263 @@
+#include "ProcessorProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <set>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+struct StepCase { float value; int numSteps; int step; };
+
+TEST (StepEncoding, BiasLiftsValuesJustBelowABoundary)
+{
+    const StepCase cases[] = {
+        { 0.95f, 10, 9 },      // clamps to the last step
+        { 0.7f, 10, 7 },       // 0.7f is 0.69999999, the bias lifts it
+        { 0.09999f, 10, 1 },
+        { 0.0f, 10, 0 },
+        { 1.0f, 10, 9 },
+        { 0.3333333f, 3, 1 },
+        { 1.0f, 8192, 8191 },
+        { 0.75f, 4, 3 },
+        { 0.5f, 7, 3 },
+        { 0.42857143f, 7, 3 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (stepOfValue (c.value, c.numSteps), c.step) << c.value << " of " << c.numSteps;
+}
+
+TEST (StepEncoding, LastStepIsExactlyOne)
+{
+    EXPECT_EQ (valueOfStep (9, 10), 1.0f);
+    EXPECT_EQ (valueOfStep (2, 3), 1.0f);
+    EXPECT_FLOAT_EQ (valueOfStep (1, 3), 1.0f / 3.0f);
+    EXPECT_EQ (valueOfStep (0, 18), 0.0f);
+}
+
+struct NameCase { int index; const char* name; };
+
+TEST (ParameterTable, NamesAndIndices)
+{
+    ProcessorProbe p;
+    ASSERT_EQ (p.getNumParameters(), 1224);
+    ASSERT_EQ (p.getParameterCount(), 1224);
+
+    const NameCase cases[] = {
+        { 0, "Loop Length" }, { 1, "Used Wave" }, { 2, "Visible Wave" }, { 3, "X (Reserved)" },
+        { 4, "Speed Type" }, { 5, "Speed" }, { 6, "X (Reserved)" }, { 7, "X (Reserved)" },
+        { 8, "Midi In" }, { 9, "Midi In Channel" }, { 10, "Midi In Octave" }, { 11, "Midi In Note" },
+        { 12, "X (Reserved)" }, { 13, "X (Reserved)" }, { 14, "Oscilloscope Zoom" },
+        { 15, "X (Reserved)" }, { 16, "Mix" }, { 17, "X (Reserved)" }, { 23, "X (Reserved)" },
+        { 24, "Wave1.1 X" }, { 25, "Wave1.1 Y" }, { 26, "Wave1.1 Type" }, { 83, "Wave1.20 Type" },
+        { 84, "Wave2.1 X" }, { 624, "Wave1.21 X" }, { 683, "Wave1.40 Type" }, { 684, "Wave2.21 X" },
+        { 1223, "Wave10.40 Type" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (p.getParameterName (c.index), juce::String (c.name)) << c.index;
+
+    EXPECT_EQ (p.getParameterName (1224), juce::String());
+}
+
+TEST (ParameterTable, KindsStepsAndWaveIndices)
+{
+    ProcessorProbe p;
+
+    for (int i = 0; i < 1224; ++i)
+    {
+        auto* e = p.getParameterEntry (i);
+        ASSERT_NE (e, nullptr);
+        EXPECT_EQ (e->index, i);
+
+        if (i >= 24)
+        {
+            const int slot = i < 624 ? (i - 24) % 60 / 3 : 20 + (i - 624) % 60 / 3;
+            const int wave = i < 624 ? (i - 24) / 60 : (i - 624) / 60;
+            const int attribute = (i - 24) % 3;
+            EXPECT_EQ (e->kind, kParameterWavePoint);
+            EXPECT_EQ (e->waveIndex, wave) << i;
+            EXPECT_EQ (e->numSteps, attribute == 0 ? 8192 : attribute == 1 ? 0 : 4) << i;
+            EXPECT_EQ (e->name, "Wave" + juce::String (wave + 1) + "." + juce::String (slot + 1)
+                                     + (attribute == 0 ? " X" : attribute == 1 ? " Y" : " Type"));
+        }
+    }
+
+    const std::pair<int, int> steps[] = { { 0, 18 }, { 1, 10 }, { 2, 10 }, { 4, 7 }, { 5, 0 },
+                                          { 9, 17 }, { 10, 12 }, { 11, 12 }, { 14, 0 }, { 16, 0 } };
+    for (auto [index, n] : steps)
+        EXPECT_EQ (p.getParameterEntry (index)->numSteps, n) << index;
+
+    EXPECT_EQ (p.getParameterEntry (3)->kind, kParameterReserved);
+}
+
+TEST (ParameterTable, IdsAreDistinctAndStartWithALetter)
+{
+    ProcessorProbe p;
+    std::set<juce::String> ids;
+
+    for (int i = 0; i < 1224; ++i)
+    {
+        const auto id = p.getParameterID (i);
+        EXPECT_TRUE (juce::CharacterFunctions::isLetter (id[0])) << id;
+        ids.insert (id);
+    }
+
+    EXPECT_EQ (ids.size(), 1224u);
+}
+
+TEST (ParameterText, TwoDecimals)
+{
+    ProcessorProbe p;
+    const std::pair<float, const char*> cases[] = { { 0.333f, "0.33" }, { 1.0f, "1.00" }, { 0.0f, "0.00" }, { 0.5f, "0.50" } };
+
+    for (auto [value, text] : cases)
+    {
+        p.setParameter (16, value);
+        EXPECT_EQ (p.getParameterText (16), juce::String (text));
+    }
+}
+
+//==============================================================================
+struct ChangeRing : public ::testing::Test
+{
+    ProcessorProbe p;
+    ParameterEntry& mix = p.model->mix;
+
+    void SetUp() override
+    {
+        p.processSilence (16);
+        p.expireAllHolds();
+    }
+};
+
+TEST (ProgramLoad, HoldsHostAutomationLikeAnEdit)
+{
+    ProcessorProbe p;
+    p.setParameter (AudioProcessor::kMix, 0.25f);
+    p.drainParameterChanges();
+    EXPECT_EQ (*p.model->mix.target, 1.0f);
+    p.expireHold (AudioProcessor::kMix);
+    p.drainParameterChanges();
+    EXPECT_EQ (*p.model->mix.target, 0.25f);
+}
+
+TEST_F (ChangeRing, HostChangeReachesEntryAtNextDrain)
+{
+    p.setParameter (AudioProcessor::kMix, 0.25f);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.25f);
+    EXPECT_EQ (*mix.target, 1.0f) << "not before the drain";
+
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.25f);
+    EXPECT_EQ (mix.value, 0.25f);
+}
+
+TEST_F (ChangeRing, SameValueQueuesNothing)
+{
+    const auto before = p.pendingChanges();
+    p.setParameter (AudioProcessor::kMix, p.getParameter (AudioProcessor::kMix));
+    EXPECT_EQ (p.pendingChanges(), before);
+}
+
+TEST_F (ChangeRing, OutOfRangeAndNaNHostValues)
+{
+    p.setParameter (AudioProcessor::kMix, 7.0f);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 1.0f);
+    p.setParameter (AudioProcessor::kMix, -3.0f);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.0f);
+    p.setParameter (AudioProcessor::kMix, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.0f);
+    p.setParameter (-1, 0.5f);
+    p.setParameter (1224, 0.5f);
+}
+
+TEST_F (ChangeRing, HostAutomationWaitsForTheHoldOfAnEdit)
+{
+    p.changeParameter (AudioProcessor::kMix, 0.2f, true);
+    p.drainParameterChanges();
+    ASSERT_EQ (*mix.target, 0.2f);
+
+    p.setParameter (AudioProcessor::kMix, 0.9f);
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.2f) << "held";
+    EXPECT_EQ (p.pendingChanges(), 1u) << "carried to the next drain";
+
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.2f) << "still held";
+
+    p.expireHold (AudioProcessor::kMix);
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.9f);
+}
+
+TEST_F (ChangeRing, HostChangeAfterEditBeforeDrainSurvives)
+{
+    // Editor change, then host change, both pending at one drain.
+    p.changeParameter (AudioProcessor::kMix, 0.2f, true);
+    p.setParameter (AudioProcessor::kMix, 0.9f);
+    p.drainParameterChanges();
+
+    EXPECT_EQ (*mix.target, 0.2f) << "the edit applies first";
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.9f) << "the host's value stays the latest";
+
+    p.expireHold (AudioProcessor::kMix);
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.9f);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.9f);
+}
+
+TEST_F (ChangeRing, EditAfterHostChangeWins)
+{
+    p.setParameter (AudioProcessor::kMix, 0.9f);
+    p.changeParameter (AudioProcessor::kMix, 0.2f, true);
+    p.drainParameterChanges();
+    p.expireHold (AudioProcessor::kMix);
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.2f);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.2f);
+}
+
+TEST_F (ChangeRing, FullRingAppliesChangesAtOnce)
+{
+    p.fillRing();
+    p.setParameter (AudioProcessor::kMix, 0.4f);
+    EXPECT_EQ (*mix.target, 0.4f) << "applied on the calling thread";
+
+    p.changeParameter (AudioProcessor::kSpeed, 0.6f, false);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kSpeed), 0.6f);
+    EXPECT_EQ (*p.model->speed.target, 0.6f) << "an edit is never lost";
+}
+
+TEST_F (ChangeRing, OfflineHostChangeAppliesBeforeReturning)
+{
+    p.setNonRealtime (true);
+    p.setParameter (AudioProcessor::kMix, 0.3f);
+    EXPECT_EQ (*mix.target, 0.3f);
+    EXPECT_EQ (p.pendingChanges(), 0u);
+}
+
+TEST_F (ChangeRing, SteppedValueOnCurrentStepChangesNothing)
+{
+    auto& loop = *p.model->loopLength.target;
+    p.setParameter (AudioProcessor::kLoopLength, valueOfStep (10, 18));
+    p.drainParameterChanges();
+    ASSERT_EQ (stepOfValue (loop, 18), 10);
+
+    p.setParameter (AudioProcessor::kLoopLength, valueOfStep (10, 18) + 0.01f);
+    p.drainParameterChanges();
+    EXPECT_EQ (loop, valueOfStep (10, 18)) << "target keeps the exact step value";
+}
+
+TEST_F (ChangeRing, ReservedSlotsStoreButApplyNothing)
+{
+    p.setParameter (3, 0.5f);
+    p.drainParameterChanges();
+    EXPECT_EQ (p.getParameter (3), 0.5f);
+}
+} // namespace
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,0 +1,693 @@
+#include "plugin/FactoryBank.h"
+#include "core/PresetBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr size_t kValuesOffset = 28;
+
+size_t bankSize (int version) { return version <= 1 ? 20196 : version <= 3 ? 40388 : 78788; }
+size_t presetSize (int version) { return version <= 3 ? 2524 : 4924; }
+int presetCount (int version) { return version <= 1 ? 8 : 16; }
+
+// Raw chunk writers, independent of the record structs, for the old layouts.
+void putInt (std::vector<uint8_t>& chunk, size_t offset, int32_t v) { std::memcpy (chunk.data() + offset, &v, 4); }
+void putFloat (std::vector<uint8_t>& chunk, size_t offset, float v) { std::memcpy (chunk.data() + offset, &v, 4); }
+
+size_t presetOffset (int bankVersion, int p) { return 4 + presetSize (bankVersion) * (size_t) p; }
+
+std::vector<uint8_t> makePreset (int version)
+{
+    std::vector<uint8_t> chunk (presetSize (version < 0 || version > 5 ? 5 : version), 0);
+    putInt (chunk, 0, version);
+    return chunk;
+}
+
+void putPresetValue (std::vector<uint8_t>& chunk, size_t presetStart, int k, float v)
+{
+    putFloat (chunk, presetStart + kValuesOffset + 4 * (size_t) k, v);
+}
+
+void putPresetName (std::vector<uint8_t>& chunk, size_t presetStart, const char* name)
+{
+    std::memcpy (chunk.data() + presetStart + 4, name, std::strlen (name) + 1);
+}
+
+// A bank whose every preset has the bank's version and name "P<p>".
+std::vector<uint8_t> makeBank (int version)
+{
+    std::vector<uint8_t> chunk (bankSize (version), 0);
+    putInt (chunk, 0, version);
+    for (int p = 0; p < presetCount (version); ++p)
+    {
+        putInt (chunk, presetOffset (version, p), version);
+        putPresetName (chunk, presetOffset (version, p), ("P" + std::to_string (p)).c_str());
+    }
+    return chunk;
+}
+
+std::unique_ptr<BankRecord> filledBank (uint8_t pattern)
+{
+    auto bank = std::make_unique<BankRecord>();
+    std::memset (bank.get(), pattern, sizeof (BankRecord));
+    return bank;
+}
+
+bool sameBytes (const void* a, const void* b, size_t n) { return std::memcmp (a, b, n) == 0; }
+
+bool allZero (const void* data, size_t n)
+{
+    const auto* p = static_cast<const uint8_t*> (data);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != 0)
+            return false;
+    return true;
+}
+
+int stepOf (float v, int n)
+{
+    const int s = (int) ((v + 0.00001f) * (float) n);
+    return s < n - 1 ? s : n - 1;
+}
+
+int pointIndex (int wave, int slot, int attribute)
+{
+    return slot <= 20 ? 24 + (wave - 1) * 60 + (slot - 1) * 3 + attribute
+                      : 624 + (wave - 1) * 60 + (slot - 21) * 3 + attribute;
+}
+
+struct ExpectedPoint
+{
+    int slot;
+    float x, y, type;
+};
+
+struct ExpectedProgram
+{
+    const char* name;
+    int loopLengthStep;
+    bool hertzSynced;
+    float speed;
+    int pointsInUse[10];
+    std::vector<ExpectedPoint> wave1;
+};
+
+// The factory presets as the user sees them: name, "Loop Length" step, "Hertz Synced"
+// (else "Beat Synced"), "Speed", points in use per wave, then wave 1 as {slot, x, y, type}.
+const std::vector<ExpectedProgram> kExpectedPrograms {
+    { "Left to Right", 12, false, 0.0f, { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.24892704f,  1.0f,         0.25f  },
+          {  2, 0.75107294f,  0.0f,         0.25f  },
+          {  3, 0.6223176f,   0.0f,         0.25f  },
+          {  4, 0.8755365f,   0.0f,         0.25f  },
+          {  5, 0.12660944f,  1.0f,         0.25f  },
+          {  6, 0.37553647f,  1.0f,         0.25f  },
+      } },
+    { "Left to Right 2", 12, false, 0.0f, { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  2, 0.37553647f,  0.49612403f,  0.25f  },
+          {  3, 0.6244635f,   0.5f,         0.25f  },
+          {  4, 0.8712446f,   0.50775194f,  0.25f  },
+          {  6, 0.12446352f,  0.49612403f,  0.25f  },
+          {  7, 0.2446352f,   1.0f,         0.75f  },
+          {  8, 0.74892706f,  0.0f,         0.75f  },
+      } },
+    { "Hard Left", 8, false, 0.0f, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.0f,         1.0f,         0.25f  },
+      } },
+    { "Ryhthm", 8, false, 0.0f, { 13, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.0f,         1.0f,         1.0f   },
+          {  2, 0.10454545f,  1.0f,         0.25f  },
+          {  3, 0.1560606f,   0.0f,         0.25f  },
+          {  4, 0.49389648f,  0.010695187f, 0.5f   },
+          {  5, 0.58181816f,  0.8395722f,   0.25f  },
+          {  6, 0.58787876f,  0.0f,         0.25f  },
+          {  7, 0.75f,        0.62566847f,  0.5f   },
+          {  8, 0.8121212f,   0.6363636f,   0.25f  },
+          {  9, 0.5f,         0.8449198f,   0.5f   },
+          { 10, 0.8181818f,   0.0f,         0.25f  },
+          { 11, 0.13484849f,  0.8181818f,   0.25f  },
+          { 12, 0.7439394f,   0.0f,         0.5f   },
+          { 13, 0.99545455f,  0.0f,         0.5f   },
+      } },
+    { "Fast to Slow", 8, true, 0.15500008f, { 8, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.0f,         0.0f,         0.5f   },
+          {  2, 0.023605151f, 1.0f,         0.5f   },
+          {  3, 0.26824033f,  1.0f,         0.5f   },
+          {  4, 0.08583691f,  0.0f,         0.5f   },
+          {  5, 0.19313304f,  0.0f,         0.5f   },
+          {  6, 0.45708156f,  0.007751938f, 0.5f   },
+          {  7, 0.667382f,    1.0f,         0.5f   },
+          {  8, 0.14377682f,  1.0f,         0.5f   },
+      } },
+    { "Swoosh", 10, false, 0.0f, { 5, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.63733906f,  0.5f,         0.75f  },
+          {  2, 0.74034333f,  0.0f,         0.25f  },
+          {  3, 0.0f,         0.49612403f,  0.75f  },
+          {  4, 0.9141631f,   0.003875969f, 0.25f  },
+          {  5, 0.99141634f,  1.0f,         0.5f   },
+      } },
+    { "Left to Right Shy", 10, false, 0.0f, { 4, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.0f,         0.5f,         0.75f  },
+          {  2, 0.24996948f,  0.75253415f,  0.25f  },
+          {  3, 0.49993896f,  0.5f,         0.75f  },
+          {  4, 0.74990845f,  0.24746586f,  0.25f  },
+      } },
+    { "Slow Walker", 10, true, 0.11500001f, { 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.24996948f,  1.0f,         0.75f  },
+          {  2, 0.74990845f,  0.0f,         0.75f  },
+      } },
+    { "Opponents", 10, false, 0.0f, { 4, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.008583691f, 1.0f,         0.75f  },
+          {  2, 0.5193133f,   0.0f,         0.75f  },
+          {  3, 0.46995708f,  1.0f,         0.75f  },
+          {  4, 0.9806867f,   0.0f,         0.75f  },
+      } },
+    { "I am Right", 10, false, 0.0f, { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {
+          {  1, 0.0f,         1.0f,         0.5f   },
+          {  2, 0.15450644f,  0.0f,         0.75f  },
+          {  3, 0.94635195f,  0.0f,         0.75f  },
+          {  4, 0.066523604f, 1.0f,         0.5f   },
+          {  5, 0.9828326f,   0.0f,         0.25f  },
+          {  6, 0.12017167f,  0.0f,         0.25f  },
+      } },
+    { "Tonal Destruction", 10, true, 0.75000054f, { 18, 0, 0, 2, 2, 2, 2, 2, 2, 2 },
+      {
+          {  1, 0.51490647f,  0.010132145f, 0.25f  },
+          {  2, 0.16899088f,  0.25876644f,  0.25f  },
+          {  3, 0.2916603f,   0.3838618f,   0.75f  },
+          {  4, 0.18003723f,  0.46763512f,  0.5f   },
+          {  7, 0.10112599f,  0.5802179f,   0.5f   },
+          {  8, 0.1277654f,   0.31693473f,  0.25f  },
+          {  9, 0.33154312f,  0.8084048f,   0.25f  },
+          { 10, 0.9197156f,   0.39045382f,  0.5f   },
+          { 11, 0.06829209f,  0.75179297f,  0.75f  },
+          { 12, 0.3960819f,   0.33097324f,  0.25f  },
+          { 13, 0.04339202f,  0.4931791f,   0.25f  },
+          { 14, 0.7531659f,   0.5330668f,   0.75f  },
+          { 15, 0.84898233f,  0.42826626f,  0.75f  },
+          { 16, 0.4550975f,   0.16022217f,  0.25f  },
+          { 17, 0.14491472f,  0.451735f,    0.5f   },
+          { 18, 0.20301487f,  0.07043672f,  0.25f  },
+          { 19, 0.365323f,    0.5360576f,   0.25f  },
+          { 20, 0.93469834f,  0.27466658f,  0.25f  },
+      } },
+    { "Tonal Destruction 2", 10, true, 0.75000054f, { 18, 0, 0, 2, 2, 2, 2, 2, 2, 2 },
+      {
+          {  1, 0.29388788f,  0.4733726f,   0.25f  },
+          {  2, 0.6607061f,   0.9077731f,   0.75f  },
+          {  3, 0.5080712f,   0.8760949f,   0.25f  },
+          {  4, 0.19367734f,  0.74901575f,  0.5f   },
+          {  7, 0.8553904f,   0.525956f,    0.5f   },
+          {  8, 0.6119435f,   0.49485764f,  0.25f  },
+          {  9, 0.1601721f,   0.42475662f,  0.5f   },
+          { 10, 0.1205334f,   0.25049594f,  0.75f  },
+          { 11, 0.36385828f,  0.88747823f,  0.5f   },
+          { 12, 0.24228738f,  0.34766686f,  0.25f  },
+          { 13, 0.9055262f,   0.94662315f,  0.75f  },
+          { 14, 0.27567056f,  0.64265877f,  0.25f  },
+          { 15, 0.9849257f,   0.38001648f,  0.75f  },
+          { 16, 0.41799152f,  0.7776116f,   0.25f  },
+          { 17, 0.377712f,    0.7417524f,   0.25f  },
+          { 18, 0.42937353f,  0.70857877f,  0.25f  },
+          { 19, 0.44844526f,  0.3635975f,   0.5f   },
+          { 20, 0.7645784f,   0.9697562f,   0.5f   },
+      } },
+    { "Tonal Destruction 3", 10, true, 0.75000054f, { 18, 0, 0, 2, 2, 2, 2, 2, 2, 2 },
+      {
+          {  1, 0.39101645f,  0.4895474f,   0.25f  },
+          {  2, 0.27725732f,  0.44718772f,  0.25f  },
+          {  3, 0.32748467f,  0.04809717f,  0.25f  },
+          {  4, 0.949498f,    0.11160619f,  0.25f  },
+          {  7, 0.22309358f,  0.9369488f,   0.5f   },
+          {  8, 0.54011166f,  0.8382824f,   0.5f   },
+          {  9, 0.87379086f,  0.7170324f,   0.75f  },
+          { 10, 0.6184126f,   0.27918333f,  0.5f   },
+          { 11, 0.72869307f,  0.00430311f,  0.75f  },
+          { 12, 0.046290927f, 0.58937347f,  0.25f  },
+          { 13, 0.19514205f,  0.9808954f,   0.75f  },
+          { 14, 0.592353f,    0.017792292f, 0.25f  },
+          { 15, 0.66037047f,  0.38010803f,  0.75f  },
+          { 16, 0.5668121f,   0.60353404f,  0.25f  },
+          { 17, 0.2998993f,   0.5000458f,   0.25f  },
+          { 18, 0.40602973f,  0.54554886f,  0.5f   },
+          { 19, 0.9249336f,   0.7811518f,   0.25f  },
+          { 20, 0.64135975f,  0.6526383f,   0.5f   },
+      } },
+    { "Saw Destruction", 10, true, 0.6249999f, { 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 },
+      {
+          {  1, 0.0f,         1.0f,         0.75f  },
+          {  2, 0.99141634f,  0.0f,         0.75f  },
+      } },
+    { "Shrill", 5, true, 0.9000001f, { 4, 2, 2, 2, 2, 2, 2, 2, 2, 2 },
+      {
+          {  1, 0.0f,         1.0f,         0.75f  },
+          {  2, 0.1f,         1.0f,         0.75f  },
+          {  3, 0.23255815f,  0.0f,         0.5f   },
+          {  4, 0.9457364f,   0.0f,         0.5f   },
+      } },
+    { "Init", 10, false, 0.0f, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
+      {} },
+};
+
+BankRecord& convertedFactoryBank()
+{
+    static BankRecord bank = [] {
+        BankRecord b {};
+        const auto chunk = FactoryBank::build();
+        EXPECT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), b));
+        return b;
+    }();
+    return bank;
+}
+} // namespace
+
+TEST (FactoryBankTest, IsVersionTwoBankOfVersionTwoPresets)
+{
+    const auto chunk = FactoryBank::build();
+    ASSERT_EQ (chunk.size(), 40388u);
+
+    int32_t version;
+    std::memcpy (&version, chunk.data(), 4);
+    EXPECT_EQ (version, 2);
+
+    for (int p = 0; p < 16; ++p)
+    {
+        std::memcpy (&version, chunk.data() + presetOffset (2, p), 4);
+        EXPECT_EQ (version, 2) << "preset " << p;
+    }
+}
+
+TEST (FactoryBankTest, ConvertsToTheListedPresets)
+{
+    ASSERT_EQ (kExpectedPrograms.size(), 16u);
+    const BankRecord& bank = convertedFactoryBank();
+    EXPECT_EQ (bank.version, 5);
+
+    for (int p = 0; p < 16; ++p)
+    {
+        SCOPED_TRACE ("program " + std::to_string (p));
+        const ExpectedProgram& expected = kExpectedPrograms[(size_t) p];
+        const PresetRecord& preset = bank.presets[p];
+        const float* v = preset.values;
+
+        EXPECT_EQ (preset.version, 5);
+        EXPECT_EQ (PresetBank::getName (preset), expected.name);
+
+        EXPECT_EQ (v[0], (float) expected.loopLengthStep / 18.0f);
+        EXPECT_EQ (stepOf (v[0], 18), expected.loopLengthStep);
+        EXPECT_EQ (v[1], 0.0f);
+        EXPECT_EQ (v[2], 0.0f);
+        EXPECT_EQ (v[3], 1.0f);
+        EXPECT_EQ (v[4], expected.hertzSynced ? 0.42857143f : 0.0f);
+        EXPECT_EQ (stepOf (v[4], 7), expected.hertzSynced ? 3 : 0);
+        EXPECT_EQ (v[5], expected.speed);
+        EXPECT_EQ (v[8], 0.0f);
+        EXPECT_EQ (v[9], 0.05882353f);
+        EXPECT_EQ (stepOf (v[9], 17), 1);
+        EXPECT_EQ (v[10], 0.0f);
+        EXPECT_EQ (v[11], 0.0f);
+        EXPECT_EQ (v[14], 0.3846154f);
+        EXPECT_EQ (v[16], 1.0f);
+
+        for (int k : { 6, 7, 12, 13, 15, 17, 18, 19, 20, 21, 22, 23 })
+            EXPECT_EQ (v[k], 0.0f) << "reserved index " << k;
+
+        for (int k = 624; k < 1224; ++k)
+            ASSERT_EQ (v[k], 0.0f) << "slots 21-40, index " << k;
+
+        for (int k = 0; k < 1224; ++k)
+            ASSERT_TRUE (v[k] >= 0.0f && v[k] <= 1.0f) << "index " << k;
+
+        for (int wave = 1; wave <= 10; ++wave)
+        {
+            int inUse = 0;
+            for (int slot = 1; slot <= 40; ++slot)
+                if (v[pointIndex (wave, slot, 2)] != 0.0f)
+                    ++inUse;
+            EXPECT_EQ (inUse, expected.pointsInUse[wave - 1]) << "wave " << wave;
+        }
+
+        std::vector<bool> listed (21, false);
+        for (const auto& point : expected.wave1)
+        {
+            listed[(size_t) point.slot] = true;
+            EXPECT_EQ (v[pointIndex (1, point.slot, 0)], point.x) << "slot " << point.slot;
+            EXPECT_EQ (v[pointIndex (1, point.slot, 1)], point.y) << "slot " << point.slot;
+            EXPECT_EQ (v[pointIndex (1, point.slot, 2)], point.type) << "slot " << point.slot;
+        }
+        for (int slot = 1; slot <= 20; ++slot)
+            EXPECT_TRUE (listed[(size_t) slot] || v[pointIndex (1, slot, 2)] == 0.0f) << "unlisted slot " << slot;
+
+        // The other waves in use hold the flat two-point wave.
+        for (int wave = 2; wave <= 10; ++wave)
+        {
+            if (expected.pointsInUse[wave - 1] == 0)
+                continue;
+            SCOPED_TRACE ("wave " + std::to_string (wave));
+            EXPECT_EQ (v[pointIndex (wave, 1, 0)], 0.0f);
+            EXPECT_EQ (v[pointIndex (wave, 1, 1)], 0.7106816f);
+            EXPECT_EQ (v[pointIndex (wave, 1, 2)], 1.0f);
+            EXPECT_EQ (v[pointIndex (wave, 20, 0)], 1.0f);
+            EXPECT_EQ (v[pointIndex (wave, 20, 1)], 0.7106816f);
+            EXPECT_EQ (v[pointIndex (wave, 20, 2)], 1.0f);
+        }
+    }
+}
+
+TEST (PresetBankTest, OldSmallBanksFillBothHalves)
+{
+    for (int version : { 0, 1 })
+    {
+        SCOPED_TRACE ("bank version " + std::to_string (version));
+        auto chunk = makeBank (version);
+        for (int p = 0; p < 8; ++p)
+        {
+            const size_t at = presetOffset (version, p);
+            putPresetName (chunk, at, std::string (1, (char) ('A' + p)).c_str());
+            putPresetValue (chunk, at, 0, (float) p);
+            putPresetValue (chunk, at, 4, 1.0f);   // dropped: no speed type before version 2
+            putPresetValue (chunk, at, 5, 0.5f);
+            putPresetValue (chunk, at, 623, 0.125f * (float) p);
+        }
+
+        auto out = filledBank (0xAB);
+        ASSERT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), *out));
+        EXPECT_EQ (out->version, 5);
+
+        for (int p = 0; p < 16; ++p)
+        {
+            const PresetRecord& preset = out->presets[p];
+            const int source = p % 8;
+            EXPECT_EQ (preset.version, 5);
+            EXPECT_EQ (PresetBank::getName (preset), std::string (1, (char) ('A' + source))) << p;
+            EXPECT_EQ (preset.values[0], (float) source / 18.0f) << p;
+            EXPECT_EQ (preset.values[4], 0.0f) << p;
+            EXPECT_EQ (preset.values[5], 0.0f) << p;
+            EXPECT_EQ (preset.values[623], 0.125f * (float) source) << p;
+            EXPECT_EQ (preset.values[624], 0.0f) << p;
+        }
+    }
+}
+
+struct ValueCase
+{
+    int version;
+    int index;
+    float stored;
+    int checkedIndex;
+    float expected;
+};
+
+TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ValueCase cases[] {
+        { 2, 0, 12.0f, 0, 0.6666667f },   // "2 Bars (8/4)"
+        { 0, 0, 12.0f, 0, 12.0f / 18.0f },
+        { 2, 1, 9.0f, 1, 0.9f },
+        { 2, 2, 3.0f, 2, 0.3f },
+        { 2, 3, 0.0f, 3, 1.0f },
+        { 2, 4, 1.0f, 4, 0.42857143f },
+        { 2, 4, 0.0f, 4, 0.0f },
+        { 1, 4, 1.0f, 4, 0.0f },           // speed type and speed did not exist yet
+        { 1, 5, 0.7f, 5, 0.0f },
+        { 2, 5, 0.7f, 5, 0.7f },
+        { 4, 4, 0.5f, 4, 0.42857143f },
+        { 4, 4, 0.4999f, 4, 0.0f },
+        { 4, 4, 0.74f, 4, 0.42857143f },
+        { 4, 4, 1.0f, 4, 0.0f },
+        { 4, 4, -0.3f, 4, 0.0f },
+        { 4, 4, nan, 4, 0.0f },
+        { 4, 4, 1.0e30f, 4, 0.0f },
+        { 3, 4, 0.5f, 4, 0.42857143f },
+        { 5, 4, 0.5f, 4, 0.5f },           // current presets are taken as they are
+        { 4, 8, 0.7f, 8, 0.0f },
+        { 4, 9, 0.7f, 9, 0.05882353f },
+        { 4, 10, 0.7f, 10, 0.0f },
+        { 4, 11, 0.7f, 11, 0.0f },
+        { 4, 14, 0.7f, 14, 0.3846154f },
+        { 4, 16, 0.2f, 16, 1.0f },
+        { 4, 15, 0.2f, 15, 0.2f },
+        { 4, 1000, 0.3f, 1000, 0.3f },
+        { 3, 623, 0.3f, 623, 0.3f },
+        { 0, 623, 0.3f, 623, 0.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("version " + std::to_string (c.version) + ", index " + std::to_string (c.index));
+        auto chunk = makePreset (c.version);
+        putPresetValue (chunk, 0, c.index, c.stored);
+
+        PresetRecord out {};
+        ASSERT_TRUE (PresetBank::convertPreset (chunk.data(), chunk.size(), out));
+        EXPECT_EQ (out.version, 5);
+        EXPECT_EQ (out.values[c.checkedIndex], c.expected);
+    }
+}
+
+TEST (PresetBankTest, OldPresetGainsEmptySlotsAndIgnoresBytesBeyondItsLayout)
+{
+    for (int version = 0; version <= 3; ++version)
+    {
+        SCOPED_TRACE ("version " + std::to_string (version));
+        // An old preset followed by unrelated bytes: only its own 2,524 bytes count.
+        std::vector<uint8_t> chunk (4924, 0x3F);
+        putInt (chunk, 0, version);
+        putPresetName (chunk, 0, "Old");
+        for (int k = 0; k < 624; ++k)
+            putPresetValue (chunk, 0, k, 0.0f);
+
+        PresetRecord out {};
+        ASSERT_TRUE (PresetBank::convertPreset (chunk.data(), chunk.size(), out));
+        EXPECT_EQ (PresetBank::getName (out), "Old");
+        EXPECT_TRUE (allZero (out.values + 624, 600 * sizeof (float)));
+    }
+}
+
+TEST (PresetBankTest, NameIsCarriedUpToItsZeroByte)
+{
+    auto chunk = makePreset (3);
+    std::memcpy (chunk.data() + 4, "AB\0leftover-bytes-here!", 24);
+
+    PresetRecord out {};
+    ASSERT_TRUE (PresetBank::convertPreset (chunk.data(), chunk.size(), out));
+    EXPECT_EQ (PresetBank::getName (out), "AB");
+    EXPECT_TRUE (allZero (out.name + 2, 22));
+
+    // A name filling all 24 bytes without a zero is kept whole.
+    std::memcpy (chunk.data() + 4, "abcdefghijklmnopqrstuvwx", 24);
+    ASSERT_TRUE (PresetBank::convertPreset (chunk.data(), chunk.size(), out));
+    EXPECT_EQ (PresetBank::getName (out), "abcdefghijklmnopqrstuvwx");
+}
+
+TEST (PresetBankTest, UnknownVersionsAreRefusedAndLeaveOutUntouched)
+{
+    for (int version : { 6, 7, -1, 1000, std::numeric_limits<int32_t>::min() })
+    {
+        SCOPED_TRACE ("version " + std::to_string (version));
+        auto bankChunk = makeBank (5);
+        putInt (bankChunk, 0, version);
+        auto out = filledBank (0x5A);
+        const auto before = filledBank (0x5A);
+        EXPECT_FALSE (PresetBank::convertBank (bankChunk.data(), bankChunk.size(), *out));
+        EXPECT_TRUE (sameBytes (out.get(), before.get(), sizeof (BankRecord)));
+
+        auto presetChunk = makePreset (5);
+        putInt (presetChunk, 0, version);
+        PresetRecord preset;
+        std::memset (&preset, 0x5A, sizeof preset);
+        EXPECT_FALSE (PresetBank::convertPreset (presetChunk.data(), presetChunk.size(), preset));
+        EXPECT_TRUE (sameBytes (&preset, &before->presets[0], sizeof preset));
+    }
+
+    auto out = filledBank (0x5A);
+    EXPECT_FALSE (PresetBank::convertBank (nullptr, 78788, *out));
+    PresetRecord preset {};
+    EXPECT_FALSE (PresetBank::convertPreset (nullptr, 4924, preset));
+}
+
+// Every chunk shorter than its layout is refused. The chunk is placed at the very end of
+// its allocation, so a read past `size` leaves the buffer (and trips a sanitizer).
+TEST (PresetBankTest, TruncatedChunksAreRefusedAndLeaveOutUntouched)
+{
+    const auto pristine = filledBank (0xC3);
+
+    for (int version = 0; version <= 5; ++version)
+    {
+        SCOPED_TRACE ("version " + std::to_string (version));
+        const size_t full = bankSize (version);
+        auto buffer = makeBank (version);
+        auto out = filledBank (0xC3);
+
+        for (size_t size = 0; size < full; ++size)
+        {
+            uint8_t* chunk = buffer.data() + (full - size);
+            if (size >= 4)
+                std::memcpy (chunk, &version, 4);
+
+            ASSERT_FALSE (PresetBank::convertBank (chunk, size, *out)) << "bank size " << size;
+            ASSERT_EQ (out->version, pristine->version) << "bank size " << size;
+            if (size % 97 == 0 || full - size < 64)
+            {
+                ASSERT_TRUE (sameBytes (out.get(), pristine.get(), sizeof (BankRecord))) << "bank size " << size;
+            }
+        }
+
+        const size_t fullPreset = presetSize (version);
+        auto presetBuffer = makePreset (version);
+        PresetRecord preset;
+        std::memcpy (&preset, &pristine->presets[0], sizeof preset);
+
+        for (size_t size = 0; size < fullPreset; ++size)
+        {
+            uint8_t* chunk = presetBuffer.data() + (fullPreset - size);
+            if (size >= 4)
+                std::memcpy (chunk, &version, 4);
+
+            ASSERT_FALSE (PresetBank::convertPreset (chunk, size, preset)) << "preset size " << size;
+            ASSERT_TRUE (sameBytes (&preset, &pristine->presets[0], sizeof preset)) << "preset size " << size;
+        }
+
+        // The exact layout size is enough.
+        auto exact = makeBank (version);
+        EXPECT_TRUE (PresetBank::convertBank (exact.data(), exact.size(), *out));
+        auto exactPreset = makePreset (version);
+        EXPECT_TRUE (PresetBank::convertPreset (exactPreset.data(), exactPreset.size(), preset));
+    }
+}
+
+struct BadPresetCase
+{
+    int bankVersion;
+    int presetVersion;
+};
+
+// A preset that cannot be converted is left as a zeroed record (version 0) in the next
+// bank. Later bank steps convert that record like any version-0 preset, so it ends as an
+// empty preset: version 5, no name, no points, only the values the last step fills in.
+TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
+{
+    // Unknown versions, and versions newer than the bank's layout can hold.
+    const BadPresetCase cases[] {
+        { 2, 7 }, { 2, -1 }, { 2, 4 }, { 2, 5 }, { 0, 2 }, { 1, 3 }, { 3, 6 }, { 4, 9 }, { 4, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("bank " + std::to_string (c.bankVersion) + ", preset " + std::to_string (c.presetVersion));
+        auto chunk = makeBank (c.bankVersion);
+        const int bad = 3;
+        putInt (chunk, presetOffset (c.bankVersion, bad), c.presetVersion);
+        putPresetValue (chunk, presetOffset (c.bankVersion, bad), 5, 0.5f);
+        putPresetValue (chunk, presetOffset (c.bankVersion, bad), 30, 0.5f);
+
+        // Dropped in the last step: nothing after it touches the zeroed record.
+        PresetRecord empty {};
+        if (c.bankVersion < 4)
+        {
+            empty.version = 5;
+            empty.values[3] = 1.0f;
+            empty.values[9] = 0.05882353f;
+            empty.values[14] = 0.3846154f;
+            empty.values[16] = 1.0f;
+        }
+
+        auto out = filledBank (0xEE);
+        ASSERT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), *out));
+        EXPECT_EQ (out->version, 5);
+
+        for (int p = 0; p < 16; ++p)
+        {
+            const int source = c.bankVersion <= 1 ? p % 8 : p;
+            if (source == bad)
+            {
+                EXPECT_TRUE (sameBytes (&out->presets[p], &empty, sizeof empty)) << "preset " << p;
+            }
+            else
+            {
+                EXPECT_EQ (out->presets[p].version, 5) << "preset " << p;
+                EXPECT_EQ (PresetBank::getName (out->presets[p]), "P" + std::to_string (source));
+            }
+        }
+    }
+}
+
+TEST (PresetBankTest, CurrentBankAndPresetRoundTripBitExactly)
+{
+    std::mt19937 random (1234);
+    std::vector<uint8_t> chunk (78788);
+    for (auto& byte : chunk)
+        byte = (uint8_t) random();
+    putInt (chunk, 0, 5);   // presets keep whatever version they claim
+
+    auto out = filledBank (0);
+    ASSERT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), *out));
+    EXPECT_TRUE (sameBytes (out.get(), chunk.data(), chunk.size()));
+
+    std::vector<uint8_t> presetChunk (chunk.begin() + 4, chunk.begin() + 4 + 4924);
+    putInt (presetChunk, 0, 5);
+    PresetRecord preset {};
+    ASSERT_TRUE (PresetBank::convertPreset (presetChunk.data(), presetChunk.size(), preset));
+    EXPECT_TRUE (sameBytes (&preset, presetChunk.data(), presetChunk.size()));
+}
+
+struct NameCase
+{
+    const char* input;
+    const char* stored;
+};
+
+TEST (PresetBankTest, SetNameCutsAtCharacterBoundary)
+{
+    const NameCase cases[] {
+        { "", "" },
+        { "Left to Right", "Left to Right" },
+        { "abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrstuvw" },                   // 23 bytes fit
+        { "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvw" },            // 30 -> 23
+        { "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84",
+          "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84" },   // 13 x "Ä" -> 11
+        { "a\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84",
+          "a\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84" },  // "Ä" ends at byte 23
+        { "abcdefghijklmnopqrstu\xF0\x9F\x98\x80", "abcdefghijklmnopqrstu" },        // emoji over byte 23
+        { "abcdefghijklmnopqrs\xF0\x9F\x98\x80", "abcdefghijklmnopqrs\xF0\x9F\x98\x80" },   // emoji just fits
+        { "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+          "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" },      // 8 x "€" -> 7
+        { "ab\xFF" "cd", "ab" },                                                     // malformed text ends the name
+        { "ab\xC3", "ab" },                                                          // cut-off character
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        PresetRecord preset;
+        std::memset (&preset, 0x77, sizeof preset);
+        PresetBank::setName (preset, "a name that was there before");
+        PresetBank::setName (preset, c.input);
+
+        const size_t length = std::strlen (c.stored);
+        ASSERT_LE (length, 23u);
+        EXPECT_EQ (PresetBank::getName (preset), c.stored);
+        EXPECT_TRUE (allZero (preset.name + length, 24 - length));
+        EXPECT_EQ (preset.version, 0x77777777);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/EngineContext.h"
+#include "core/EngineModel.h"
+#include "plugin/AudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+// The product processor with its protected state opened up for inspection.
+struct ProcessorProbe : public AudioProcessor
+{
+    using AudioProcessorBase::changeRing;
+    using AudioProcessorBase::holdUntilMs;
+    using AudioProcessorBase::bank;
+    using AudioProcessorBase::lastBlockMs;
+
+    // Pretends the hold of an inside change has run out.
+    void expireHold (int index) { holdUntilMs[index].store (juce::Time::getApproximateMillisecondCounter() - 1); }
+
+    // Loading a program holds every parameter like an edit does.
+    void expireAllHolds()
+    {
+        for (int i = 0; i < kNumParameters; ++i)
+            expireHold (i);
+    }
+
+    size_t pendingChanges() const { return changeRing.size(); }
+
+    void fillRing()
+    {
+        while (changeRing.push ({ 3, 1, 0.0f })) {}
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processBlock (buffer, midi);
+    }
+
+    void processSilence (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        buffer.clear();
+        process (buffer);
+    }
+};
+
+// A host transport the test controls.
+struct FakePlayHead : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! answers)
+            return {};
+
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (playing);
+        info.setPpqPosition (ppq);
+        info.setTimeInSeconds (seconds);
+        return info;
+    }
+
+    bool answers = true;
+    bool playing = false;
+    double bpm = 120.0;
+    double ppq = 0.0;
+    double seconds = 0.0;
+};
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
