@@ -30,7 +30,7 @@ struct ProcessorProbe : public AudioProcessor
 
     void fillRing()
     {
-        while (changeRing.push ({ 3, 1, 0.0f })) {}
+        while (changeRing.push ({ 3, 0, 0.0f, 0 })) {}
     }
 
     void process (juce::AudioBuffer<float>& buffer)

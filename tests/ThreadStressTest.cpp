@@ -81,4 +81,59 @@ TEST (ThreadStress, EveryFinalValueArrives)
         EXPECT_EQ (*p.getParameterEntry (i)->target, finalValue (i)) << i;
     }
 }
+
+// Program switches and chunk restores on host threads while automation and audio run:
+// after the last load has been drained, the live values are exactly that program's.
+TEST (ThreadStress, ProgramLoadsWhileAudioRuns)
+{
+    ProcessorProbe p;
+    juce::MemoryBlock bank;
+    p.getStateInformation (bank);
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 300);
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            buffer.clear();
+            const juce::ScopedLock lock (p.getCallbackLock());
+            p.processBlock (buffer, midi);
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random random (5);
+        for (int k = 0; k < 20000; ++k)
+            p.setParameter (random.nextInt (1224), random.nextFloat());
+    });
+
+    std::thread programs ([&]
+    {
+        for (int k = 0; k < 60; ++k)
+        {
+            p.setCurrentProgram (k % 16);
+            if (k % 10 == 0)
+                p.setStateInformation (bank.getData(), (int) bank.getSize());
+        }
+    });
+
+    automation.join();
+    programs.join();
+    running = false;
+    audio.join();
+
+    // The last load wins over automation that was held behind it.
+    p.loadProgram (9, false);
+    p.drainParameterChanges();
+    ProcessorProbe reference;
+    reference.loadProgram (9, false);
+    reference.drainParameterChanges();
+
+    for (int i = 0; i < kNumParameters; ++i)
+        if (auto* e = p.getParameterEntry (i); e->kind != kParameterReserved)
+            ASSERT_EQ (*e->target, *reference.getParameterEntry (i)->target) << i;
+}
 } // namespace

@@ -3,7 +3,7 @@
 
 include(GoogleTest)
 
-add_executable(vst2_e2e_test ${CMAKE_CURRENT_LIST_DIR}/Vst2EndToEndTest.cpp)
+add_executable(vst2_e2e_test ${CMAKE_CURRENT_LIST_DIR}/Vst2EndToEndTest.cpp ${CMAKE_CURRENT_LIST_DIR}/Vst2BehaviourTest.cpp)
 target_link_libraries(vst2_e2e_test PRIVATE wobblor_vsthost GTest::gtest_main)
 target_compile_definitions(vst2_e2e_test PRIVATE WOBBLOR_VST2_PATH="$<TARGET_FILE:Wobblor2_VST>")
 add_dependencies(vst2_e2e_test Wobblor2_VST)

@@ -28,6 +28,9 @@ AudioProcessorBase::AudioProcessorBase()
     for (auto& h : holdUntilMs)
         h.store (0, std::memory_order_relaxed);
 
+    for (auto& n : insideSerial)
+        n.store (0, std::memory_order_relaxed);
+
     model->output.varying = true;
 }
 

@@ -121,6 +121,7 @@ protected:
         int32_t index = 0;
         int32_t source = 0;   // 0 host (value in parameterValues), 1 inside the plug-in
         float value = 0.0f;
+        juce::uint32 serial = 0;   // inside changes: newest wins, older ones are stale
     };
 
     BankRecord bank {};
@@ -137,6 +138,7 @@ protected:
     // A ring of 3449 slots holds at most 3448 pending changes.
     LockFreeQueue<ChangeRecord, kChangeRingSize - 1> changeRing;
     std::atomic<juce::uint32> holdUntilMs[kNumParameters];
+    std::atomic<juce::uint32> insideSerial[kNumParameters];
     std::bitset<kNumParameters> deferred;
 
 private:

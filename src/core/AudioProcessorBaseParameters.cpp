@@ -60,7 +60,7 @@ void AudioProcessorBase::setParameter (int index, float v)
 
         parameterValues[index].store (v, std::memory_order_relaxed);
 
-        if (changeRing.push ({ index, 0, 0.0f }))
+        if (changeRing.push ({ index, 0, 0.0f, 0 }))
             return;
     }
     else if (v == parameterValues[index].load (std::memory_order_relaxed) && constructed)
@@ -84,9 +84,11 @@ void AudioProcessorBase::changeParameter (int index, float v, bool notifyHost)
     const auto until = juce::Time::getApproximateMillisecondCounter() + kHoldMs;
     holdUntilMs[index].store (until != 0 ? until : 1, std::memory_order_relaxed);
     parameterValues[index].store (v, std::memory_order_relaxed);
+    const auto serial = insideSerial[index].fetch_add (1) + 1;
 
     // With the ring full, apply now rather than lose the edit: the host already sees it.
-    if (! changeRing.push ({ index, 1, v }))
+    // Its serial makes any older edit still queued for this index stale.
+    if (! changeRing.push ({ index, 1, v, serial }))
     {
         const juce::ScopedLock lock (getCallbackLock());
         applyParameter (index, v);
@@ -121,7 +123,9 @@ void AudioProcessorBase::drainParameterChanges()
             // The inside value is already in parameterValues (changeParameter put it
             // there); writing it again here would overwrite a newer host value.
             deferred.reset ((size_t) i);
-            applyParameter (i, record.value);
+
+            if (record.serial == insideSerial[i].load())
+                applyParameter (i, record.value);
         }
         else if (! isHeld (i, now))
         {
@@ -142,7 +146,7 @@ void AudioProcessorBase::drainParameterChanges()
         if (deferred.test ((size_t) i))
         {
             deferred.reset ((size_t) i);
-            changeRing.push ({ i, 0, 0.0f });
+            changeRing.push ({ i, 0, 0.0f, 0 });
         }
     }
 }

@@ -1,0 +1,181 @@
+#include "ProcessorProbe.h"
+#include "events/EventHandler.h"
+#include "events/EventIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+struct MessageLog : public EventHandler
+{
+    explicit MessageLog (AudioProcessorBase& p) : EventHandler (&p.dispatcher)
+    {
+        subscribe (kEventTip);
+        subscribe (kEventProgramLoaded);
+    }
+
+    void respond (const Event& e) override
+    {
+        if (e.id == kEventTip)
+            messages.add (e.getString());
+        else
+            ++programLoads;
+    }
+
+    juce::StringArray messages;
+    int programLoads = 0;
+};
+
+std::vector<float> allValues (ProcessorProbe& p)
+{
+    std::vector<float> v;
+    for (int i = 0; i < kNumParameters; ++i)
+        v.push_back (p.getParameter (i));
+    return v;
+}
+
+TEST (Programs, NewInstanceBankChunk)
+{
+    ProcessorProbe p;
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+
+    ASSERT_EQ (chunk.getSize(), 78788u);
+    const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
+    const unsigned char head[] = { 5, 0, 0, 0, 5, 0, 0, 0 };
+    EXPECT_EQ (std::memcmp (bytes, head, 8), 0);
+    EXPECT_EQ (std::memcmp (bytes + 8, "Left to Right", 14), 0);
+
+    EXPECT_EQ (p.getProgramName (0), juce::String ("Left to Right"));
+    EXPECT_EQ (p.getProgramName (15), juce::String ("Init"));
+    EXPECT_EQ (p.getProgramName (16), juce::String());
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+
+    juce::MemoryBlock preset;
+    p.getCurrentProgramStateInformation (preset);
+    EXPECT_EQ (preset.getSize(), 4924u);
+}
+
+TEST (Programs, InitialValuesAreProgramZero)
+{
+    ProcessorProbe p;
+    EXPECT_EQ (stepOfValue (*p.model->loopLength.target, 18), 12) << "2 Bars (8/4)";
+    EXPECT_EQ (stepOfValue (*p.model->speedType.target, 7), 0) << "Beat Synced";
+    EXPECT_EQ (*p.model->mix.target, 1.0f);
+    EXPECT_FLOAT_EQ (*p.model->scopeZoom.target, 5.0f / 13.0f);
+    EXPECT_EQ (stepOfValue (*p.model->waves[0].points[0].type.target, 4), 1);
+}
+
+TEST (Programs, BankRoundTripsBitExactly)
+{
+    ProcessorProbe p;
+    p.changeParameter (AudioProcessor::kMix, 0.3f, false);
+    p.changeProgramName (2, "Mine");
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+
+    ProcessorProbe q;
+    q.setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock again;
+    q.getStateInformation (again);
+
+    EXPECT_EQ (saved, again);
+    EXPECT_EQ (q.getParameter (AudioProcessor::kMix), 0.3f);
+    EXPECT_EQ (q.getProgramName (2), juce::String ("Mine"));
+}
+
+TEST (Programs, SwitchingKeepsEditsInThePresetLeft)
+{
+    ProcessorProbe p;
+    p.changeParameter (AudioProcessor::kMix, 0.25f, false);
+    p.setCurrentProgram (3);
+    EXPECT_EQ (p.getProgramName (p.getCurrentProgram()), juce::String ("Ryhthm"));
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 1.0f);
+
+    p.setCurrentProgram (0);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.25f);
+    p.setCurrentProgram (99);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST (Programs, BankLoadKeepsCurrentIndexAndMakesItsPresetLive)
+{
+    ProcessorProbe source;
+    source.setCurrentProgram (5);
+    source.changeParameter (AudioProcessor::kSpeed, 0.6f, false);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    ProcessorProbe p;
+    MessageLog log (p);
+    p.setCurrentProgram (5);
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (p.getCurrentProgram(), 5);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kSpeed), 0.6f);
+    p.processSilence (1);
+    EXPECT_EQ (*p.model->speed.target, 0.6f);
+    EXPECT_EQ (log.programLoads, 2);
+    EXPECT_TRUE (log.messages.isEmpty());
+}
+
+TEST (Programs, RefusedChunksChangeNothingAndSayWhy)
+{
+    ProcessorProbe p;
+    MessageLog log (p);
+    p.changeParameter (AudioProcessor::kMix, 0.4f, false);
+    const auto before = allValues (p);
+    juce::MemoryBlock bankBefore;
+    p.getStateInformation (bankBefore);
+
+    juce::MemoryBlock v6 (bankBefore);
+    const int32_t six = 6;
+    std::memcpy (v6.getData(), &six, 4);
+    p.setStateInformation (v6.getData(), (int) v6.getSize());
+    p.setStateInformation (bankBefore.getData(), 1000);   // truncated
+    p.setStateInformation (nullptr, 0);
+    p.setCurrentProgramStateInformation (v6.getData(), 4924);
+    p.setCurrentProgramStateInformation (bankBefore.getData(), 3);
+
+    EXPECT_EQ (allValues (p), before);
+    juce::MemoryBlock bankAfter;
+    p.getStateInformation (bankAfter);
+    EXPECT_EQ (bankAfter, bankBefore);
+    EXPECT_EQ (log.programLoads, 0);
+
+    ASSERT_EQ (log.messages.size(), 5);
+    EXPECT_EQ (log.messages[0], juce::String ("Unable to load bank. It has been saved with a newer version of the software."));
+    EXPECT_EQ (log.messages[3], juce::String ("Unable to load preset. It has been saved with a newer version of the software."));
+}
+
+TEST (Programs, PresetChunkLoadsIntoCurrentSlot)
+{
+    ProcessorProbe source;
+    source.setCurrentProgram (7);
+    juce::MemoryBlock preset;
+    source.getCurrentProgramStateInformation (preset);
+
+    ProcessorProbe p;
+    MessageLog log (p);
+    p.setCurrentProgramStateInformation (preset.getData(), (int) preset.getSize());
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), juce::String ("Slow Walker"));
+    EXPECT_EQ (log.messages, juce::StringArray ("Loaded preset."));
+}
+
+TEST (Programs, NamesAreCutToFitAndStayValidText)
+{
+    ProcessorProbe p;
+    p.changeProgramName (1, "abcdefghijklmnopqrstuvwxyz1234");
+    EXPECT_EQ (p.getProgramName (1), juce::String ("abcdefghijklmnopqrstuvw"));
+    p.changeProgramName (1, juce::String::fromUTF8 ("\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84\xc3\x84"));
+    EXPECT_EQ (p.getProgramName (1).length(), 11);
+    p.changeProgramName (16, "ignored");
+}
+} // namespace
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
