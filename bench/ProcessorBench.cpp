@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
+
 namespace
 {
 constexpr int kBlock = 512;
