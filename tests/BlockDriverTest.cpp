@@ -178,9 +178,13 @@ TEST (Lifecycle, SubProcessorsAndEditor)
         EXPECT_EQ (editor->getWidth(), 525);
         EXPECT_EQ (editor->getHeight(), 633);
         EXPECT_NE (p.editorLink.peek(), nullptr);
+        EXPECT_NE (p.dispatcher.getPeer(), nullptr) << "events reach the editor side";
+        p.prepareToPlay (44100.0, 512);
         p.processSilence (700);
         editor.reset();
         EXPECT_EQ (p.editorLink.peek(), nullptr);
+        EXPECT_EQ (p.dispatcher.getPeer(), nullptr);
+        p.releaseResources();
     }
 }
 } // namespace

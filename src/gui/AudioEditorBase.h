@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../events/EventDispatcherGui.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class AudioProcessorBase;
@@ -20,4 +22,7 @@ public:
 
 protected:
     AudioProcessorBase& processorBase;
+
+    // The editor side of the event link; as a base member it outlives every control.
+    EventDispatcherGui guiDispatcher;
 };
