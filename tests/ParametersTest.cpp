@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <set>
+#include <vector>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -250,6 +251,32 @@ TEST_F (ChangeRing, SteppedValueOnCurrentStepChangesNothing)
     p.setParameter (AudioProcessor::kLoopLength, valueOfStep (10, 18) + 0.01f);
     p.drainParameterChanges();
     EXPECT_EQ (loop, valueOfStep (10, 18)) << "target keeps the exact step value";
+}
+
+TEST_F (ChangeRing, EditsAreReportedToTheHostProgramLoadsOnlyWhenAsked)
+{
+    struct Recorder : public juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            changes.push_back ({ index, value });
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::vector<std::pair<int, float>> changes;
+    } host;
+
+    p.addListener (&host);
+    p.changeParameter (AudioProcessor::kMix, 0.7f, true);
+    p.changeParameter (AudioProcessor::kSpeed, 0.1f, false);
+    p.setParameter (AudioProcessor::kMix, 0.2f);
+    ASSERT_EQ (host.changes.size(), 1u);
+    EXPECT_EQ (host.changes[0], std::make_pair ((int) AudioProcessor::kMix, 0.7f));
+
+    p.loadProgram (1, false);
+    EXPECT_EQ (host.changes.size(), 1u);
+    p.loadProgram (2, true);
+    EXPECT_EQ (host.changes.size(), 1u + 1224u);
+    p.removeListener (&host);
 }
 
 TEST_F (ChangeRing, ReservedSlotsStoreButApplyNothing)
