@@ -18,11 +18,15 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/events/EventPoster.cpp
 
     ${WOBBLOR_SRC}/midi/AudioProcessorNotesBase.cpp
+    ${WOBBLOR_SRC}/midi/MidiDeviceLayer.cpp
+    ${WOBBLOR_SRC}/midi/MidiInputCallback.cpp
     ${WOBBLOR_SRC}/midi/MidiPortsProcessor.cpp
 
     ${WOBBLOR_SRC}/dsp/ControlSmoother.cpp
     ${WOBBLOR_SRC}/dsp/OscilloscopeProcessor.cpp
     ${WOBBLOR_SRC}/dsp/Panner.cpp
+    ${WOBBLOR_SRC}/dsp/ScopeTrace.cpp
+    ${WOBBLOR_SRC}/dsp/ScopeTraceSet.cpp
     ${WOBBLOR_SRC}/dsp/Wave.cpp
     ${WOBBLOR_SRC}/dsp/WaveCubic.cpp
     ${WOBBLOR_SRC}/dsp/WaveCubicProcessor.cpp

@@ -8,6 +8,11 @@
 
 #include <cmath>
 
+namespace
+{
+constexpr double kMaxBpm = 10000.0;   // host tempos are clamped to 0..kMaxBpm
+}
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 AudioProcessorBase::AudioProcessorBase()
@@ -138,9 +143,11 @@ void AudioProcessorBase::readTransport()
         return;
     }
 
-    // A host that sends no tempo, or a value that is not a number, gets the default.
+    // A host that sends no tempo, or a value that is not a number, gets the default. A
+    // tempo beyond any musical use is clamped: it would drive the oscillator's and the
+    // scope's positions past the ranges of their integer conversions.
     const double bpm = position->getBpm().orFallback (120.0);
-    context->bpm = std::isfinite (bpm) ? bpm : 120.0;
+    context->bpm = std::isfinite (bpm) ? juce::jlimit (0.0, kMaxBpm, bpm) : 120.0;
     context->isPlaying = position->getIsPlaying();
 
     if (! context->isPlaying)

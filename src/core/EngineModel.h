@@ -32,7 +32,7 @@ struct EngineModel
     ParameterEntry midiInNote { 12 };
 
     std::unique_ptr<ParameterEntry> midiOut;
-    ParameterEntry midiOutChannel { 17 };
+    ParameterEntry midiOutChannel { 16 };
 
     ParameterEntry visibleWave { kNumWaves };
     ParameterEntry scopeZoom;

@@ -1,18 +1,90 @@
 #pragma once
 
 #include "../core/AudioProcessorMixin.h"
+#include "../core/GuardedPointer.h"
+#include "MidiDeviceLayer.h"
+#include "MidiInputCallback.h"
 
-// Merges MIDI from a system input port into the host's MIDI.
+#include <atomic>
+#include <memory>
+
+class AudioProcessorNotesBase;
+
+// Merges MIDI from a system input port into the host's MIDI, and turns "Midi In Octave"
+// and "Midi In Note" into the processor's note filter.
+//
+// Devices are opened and closed only on the message thread: a driver call may block, and
+// parameter changes arrive on the audio thread. A change of "Midi In" is recorded as a
+// request that serviceDeviceRequests carries out at its next tick (every 50 ms), which
+// also reports a device that cannot be opened.
 class MidiPortsProcessor : public AudioProcessorMixin
 {
 public:
-    explicit MidiPortsProcessor (AudioProcessorBase& owner);
+    static constexpr int kServiceIntervalMs = 50;
+    // Room for the host's events plus a full ring of device messages.
+    static constexpr int kMergeBytes = 32768;
 
+    explicit MidiPortsProcessor (AudioProcessorBase& owner);
+    ~MidiPortsProcessor() override;
+
+    void steppedParameterChanged (int index, int step) override;
+    void processMidi (juce::MidiBuffer& midi) override;
+    void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) override;
     void addMidiInputParameters() override;
-    juce::StringArray getMidiInputNames() override { return inputNames; }
-    bool hasNoMidiInput() override { return true; }
+    void addMidiOutputParameters() override;
+    juce::StringArray getMidiInputNames() override  { return inputDevices; }
+    juce::StringArray getMidiOutputNames() override { return outputDevices; }
+    bool hasNoMidiInput() override;
+    bool hasNoMidiOutput() override;
+    int getMidiOutputChannel() override;
+    void sendMidiMessage (juce::MidiBuffer&, const juce::MidiMessage&, int samplePosition) override;
+
+    // Message thread: opens and closes devices as the latest requests ask.
+    void serviceDeviceRequests();
+
+    MidiInputCallback& getCallback() noexcept { return *callback; }
+
+    static const char* const kOpenFailedText;
 
 private:
-    // Read once: the "Midi In" steps are fixed when the parameter is registered.
-    juce::StringArray inputNames;
+    class ServiceTimer : public juce::Timer
+    {
+    public:
+        explicit ServiceTimer (MidiPortsProcessor& o) noexcept : owner (o) {}
+        void timerCallback() override { owner.serviceDeviceRequests(); }
+        MidiPortsProcessor& owner;
+    };
+
+    // Requests; they take effect at the next service.
+    void openInput (int step) noexcept;
+    void openOutput (int step) noexcept;
+
+    void applyInput (int step);
+    void applyOutput (int step);
+    void updateNoteFilter() noexcept;
+
+    std::unique_ptr<MidiDeviceLayer> layer;
+    std::unique_ptr<MidiInputCallback> callback;
+    juce::StringArray inputDevices;    // read once: the "Midi In" steps are fixed
+    juce::StringArray outputDevices;
+    std::unique_ptr<MidiDeviceLayer::Port> input;    // message thread only
+    std::unique_ptr<MidiDeviceLayer::Port> output;   // message thread only
+    GuardedPointer<MidiDeviceLayer::Port> liveOutput;
+    std::atomic<int> outputChannel { 0 };
+
+    std::atomic<int> wantedInput { 0 };
+    std::atomic<int> wantedOutput { 0 };
+    std::atomic<juce::uint32> inputRequests { 0 };
+    std::atomic<juce::uint32> outputRequests { 0 };
+    juce::uint32 servedInput = 0;
+    juce::uint32 servedOutput = 0;
+    std::atomic<bool> inputOpen { false };
+
+    // Audio thread: this block's merge, kept until endBlock.
+    juce::MidiBuffer merged;
+    bool merging = false;
+    bool swapped = false;
+
+    AudioProcessorNotesBase* notes = nullptr;
+    ServiceTimer timer { *this };
 };

@@ -1,0 +1,109 @@
+#include "MidiDeviceLayer.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<MidiDeviceLayer*> overrideLayer { nullptr };
+
+// Lists are taken once, so that a device's place in them stays its "Midi In" step.
+class SystemMidiDeviceLayer : public MidiDeviceLayer
+{
+public:
+    SystemMidiDeviceLayer()
+        : inputs (juce::MidiInput::getAvailableDevices()),
+          outputs (juce::MidiOutput::getAvailableDevices())
+    {
+    }
+
+    juce::StringArray getInputNames() override   { return namesOf (inputs); }
+    juce::StringArray getOutputNames() override  { return namesOf (outputs); }
+
+    std::unique_ptr<Port> openInput (int index, juce::MidiInputCallback& receiver) override
+    {
+        if (! juce::isPositiveAndBelow (index, inputs.size()))
+            return nullptr;
+
+        auto device = juce::MidiInput::openDevice (inputs.getReference (index).identifier, &receiver);
+
+        if (device == nullptr)
+            return nullptr;
+
+        device->start();
+        return std::make_unique<InputPort> (std::move (device));
+    }
+
+    std::unique_ptr<Port> openOutput (int index) override
+    {
+        if (! juce::isPositiveAndBelow (index, outputs.size()))
+            return nullptr;
+
+        auto device = juce::MidiOutput::openDevice (outputs.getReference (index).identifier);
+
+        if (device == nullptr)
+            return nullptr;
+
+        return std::make_unique<OutputPort> (std::move (device));
+    }
+
+private:
+    struct InputPort : public Port
+    {
+        explicit InputPort (std::unique_ptr<juce::MidiInput> d) : device (std::move (d)) {}
+        ~InputPort() override { device->stop(); }
+        std::unique_ptr<juce::MidiInput> device;
+    };
+
+    struct OutputPort : public Port
+    {
+        explicit OutputPort (std::unique_ptr<juce::MidiOutput> d) : device (std::move (d)) {}
+        void send (const juce::MidiMessage& m) override { device->sendMessageNow (m); }
+        std::unique_ptr<juce::MidiOutput> device;
+    };
+
+    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
+    {
+        juce::StringArray names;
+
+        for (const auto& d : devices)
+            names.add (d.name);
+
+        return names;
+    }
+
+    juce::Array<juce::MidiDeviceInfo> inputs, outputs;
+};
+
+// Hands out the override without taking it over.
+class BorrowedMidiDeviceLayer : public MidiDeviceLayer
+{
+public:
+    explicit BorrowedMidiDeviceLayer (MidiDeviceLayer& l) noexcept : layer (l) {}
+
+    juce::StringArray getInputNames() override   { return layer.getInputNames(); }
+    juce::StringArray getOutputNames() override  { return layer.getOutputNames(); }
+
+    std::unique_ptr<Port> openInput (int index, juce::MidiInputCallback& receiver) override
+    {
+        return layer.openInput (index, receiver);
+    }
+
+    std::unique_ptr<Port> openOutput (int index) override { return layer.openOutput (index); }
+
+private:
+    MidiDeviceLayer& layer;
+};
+} // namespace
+
+std::unique_ptr<MidiDeviceLayer> MidiDeviceLayer::create()
+{
+    if (auto* layer = overrideLayer.load())
+        return std::make_unique<BorrowedMidiDeviceLayer> (*layer);
+
+    return std::make_unique<SystemMidiDeviceLayer>();
+}
+
+void MidiDeviceLayer::setOverride (MidiDeviceLayer* layer) noexcept
+{
+    overrideLayer.store (layer);
+}
