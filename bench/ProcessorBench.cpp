@@ -1,5 +1,6 @@
 // One 512-sample stereo block through the whole processor, against a plain copy of the
 // same buffers measured in the same run: report the ratio, not the absolute times.
+#include "BenchSupport.h"
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -9,14 +10,6 @@
 namespace
 {
 constexpr int kBlock = 512;
-
-void fillNoise (juce::AudioBuffer<float>& buffer)
-{
-    juce::Random random (1);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-}
 
 void PlainCopy (benchmark::State& state)
 {

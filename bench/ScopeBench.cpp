@@ -2,6 +2,7 @@
 // slow and a fast oscillator, against the whole block through the same processor measured
 // in the same run. "vs_block" is capture time / block time.
 #include "dsp/OscilloscopeProcessor.h"
+#include "BenchSupport.h"
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -14,14 +15,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 namespace
 {
 constexpr int kBlock = 512;
-
-void fillNoise (juce::AudioBuffer<float>& buffer)
-{
-    juce::Random random (1);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-}
 
 // "Hertz Synced" at the given rate, tables built, transport running.
 void setUp (AudioProcessor& processor, double hz, juce::AudioBuffer<float>& buffer)
