@@ -241,6 +241,16 @@ TEST_F (ChangeRing, OfflineHostChangeAppliesBeforeReturning)
     EXPECT_EQ (p.pendingChanges(), 0u);
 }
 
+TEST_F (ChangeRing, OfflineHostChangeIsNotUndoneByAQueuedProgramLoad)
+{
+    p.setNonRealtime (true);
+    p.setCurrentProgram (3);
+    p.setParameter (AudioProcessor::kMix, 0.25f);
+    p.processSilence (16);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.25f);
+    EXPECT_EQ (*mix.target, 0.25f);
+}
+
 TEST_F (ChangeRing, SteppedValueOnCurrentStepChangesNothing)
 {
     auto& loop = *p.model->loopLength.target;

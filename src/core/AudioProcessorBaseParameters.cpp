@@ -69,8 +69,10 @@ void AudioProcessorBase::setParameter (int index, float v)
     }
 
     // Offline, during construction or with the ring full: apply now, on this thread,
-    // but never at the same time as the audio thread's drain.
+    // but never at the same time as the audio thread's drain. The new serial makes any
+    // edit still queued for this index (a program load, say) stale, so it cannot undo this.
     parameterValues[index].store (v, std::memory_order_relaxed);
+    insideSerial[index].fetch_add (1);
     const juce::ScopedLock lock (getCallbackLock());
     applyParameter (index, v);
 }
