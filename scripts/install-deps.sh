@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     lilv-utils
+    libflac-dev fonts-dejavu-core
 )
 
 missing=()
