@@ -1,14 +1,94 @@
 #!/usr/bin/env bash
-# Runs the whole test suite of a built tree, then the multi-threaded tests again in a
-# ThreadSanitizer build of their own.
+# Runs the whole test suite of a built tree, then the same tests in sanitizer builds of
+# their own:
+#   1. the release tree's ctest: unit tests, the VST 2 end-to-end tests and the format
+#      tests (VST 2, VST3 and LV2 through JUCE's hosting, the LV2 bundle through lilv);
+#   2. the multi-threaded tests under ThreadSanitizer (build-tsan/);
+#   3. every unit test under AddressSanitizer, UndefinedBehaviorSanitizer and
+#      LeakSanitizer, in a clang tree (build-asan/) that also builds the fuzzers;
+#   4. each libFuzzer target for a bounded time on its seed corpus (tests/fuzz/corpus/).
+# Every stage runs even if an earlier one failed; any failure, sanitizer report or fuzzer
+# crash makes the script fail at the end, after a summary of the stages and their times.
 set -euo pipefail
-build_dir=${1:-build}
+build_dir=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-
-(cd "$build_dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
-
+jobs=$(nproc)
 tsan_dir="$root/build-tsan"
-cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBLOR_SANITIZE=thread > /dev/null
-cmake --build "$tsan_dir" --target wobblor_tests
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    "$tsan_dir/tests/wobblor_tests" --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*'
+asan_dir="$root/build-asan"
+
+# Fuzzing time per target, in seconds.
+state_fuzz_seconds=${WOBBLOR_STATE_FUZZ_SECONDS:-60}
+other_fuzz_seconds=${WOBBLOR_OTHER_FUZZ_SECONDS:-40}
+
+release_tests () {
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+tsan_tests () {
+    cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBLOR_SANITIZE=thread > /dev/null || return 1
+    cmake --build "$tsan_dir" --target wobblor_tests || return 1
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        "$tsan_dir/tests/wobblor_tests" \
+        --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*:InstanceLife.SeveralInstancesOnThreadsAtOnce'
+}
+
+asan_tests () {
+    # Line tables are enough for the reports; -O1 keeps the fuzzers fast and the build short.
+    cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+          -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+          "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+          -DWOBBLOR_SANITIZE=address > /dev/null || return 1
+    cmake --build "$asan_dir" --target wobblor_tests wobblor_fuzzers || return 1
+    (cd "$asan_dir/tests" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1" ./wobblor_tests)
+}
+
+fuzz () {
+    local name=$1 seconds=$2
+    local work="$asan_dir/fuzz/$name" artifacts="$asan_dir/fuzz/artifacts-$name" log="$asan_dir/fuzz/$name.log"
+    mkdir -p "$work" "$artifacts" || return 1
+    # New inputs go to the work folder; the seeds in the repository stay as they are.
+    # A crash, a sanitizer report, a leak or a failed check stops the run with an error
+    # and leaves the input in the artifacts folder.
+    if ! "$asan_dir/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 \
+            -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "$root/tests/fuzz/corpus/$name" 2> "$log"; then
+        grep -v "^ALSA lib" "$log" | tail -n 60
+        return 1
+    fi
+    grep -E "^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)" "$log"
+}
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+failed=()
+summary=()
+run_stage () {
+    local title=$1
+    shift
+    local start=$SECONDS result=passed
+    echo
+    echo "==== $title"
+    "$@" || result=FAILED
+    local line
+    line=$(printf '%-60s %-7s %5d s' "$title" "$result" $((SECONDS - start)))
+    echo "==== $line"
+    summary+=("$line")
+    [ "$result" = passed ] || failed+=("$title")
+}
+
+run_stage "release tree: ctest" release_tests
+run_stage "ThreadSanitizer: threaded tests (build-tsan)" tsan_tests
+run_stage "ASan+UBSan+LSan: all unit tests (build-asan)" asan_tests
+run_stage "fuzz_state for ${state_fuzz_seconds} s" fuzz state "$state_fuzz_seconds"
+run_stage "fuzz_midi for ${other_fuzz_seconds} s" fuzz midi "$other_fuzz_seconds"
+run_stage "fuzz_automation for ${other_fuzz_seconds} s" fuzz automation "$other_fuzz_seconds"
+
+echo
+echo "==== summary (total $SECONDS s)"
+printf '  %s\n' "${summary[@]}"
+echo "stages: $(( ${#summary[@]} - ${#failed[@]} )) passed, ${#failed[@]} failed"
+
+if [ ${#failed[@]} -ne 0 ]; then
+    echo "==== failed: ${failed[*]}"
+    exit 1
+fi

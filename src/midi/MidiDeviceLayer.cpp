@@ -1,19 +1,30 @@
 #include "MidiDeviceLayer.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace
 {
 std::atomic<MidiDeviceLayer*> overrideLayer { nullptr };
+
+// JUCE's ALSA client behind every device call is a process-wide object that is not safe
+// to create, use and destroy from several threads at once, and hosts build instances on
+// any thread. Every driver call goes through this lock; none is made on the audio thread.
+std::mutex& driverLock()
+{
+    static std::mutex m;
+    return m;
+}
 
 // Lists are taken once, so that a device's place in them stays its "Midi In" step.
 class SystemMidiDeviceLayer : public MidiDeviceLayer
 {
 public:
     SystemMidiDeviceLayer()
-        : inputs (juce::MidiInput::getAvailableDevices()),
-          outputs (juce::MidiOutput::getAvailableDevices())
     {
+        const std::lock_guard<std::mutex> lock (driverLock());
+        inputs = juce::MidiInput::getAvailableDevices();
+        outputs = juce::MidiOutput::getAvailableDevices();
     }
 
     juce::StringArray getInputNames() override   { return namesOf (inputs); }
@@ -24,6 +35,7 @@ public:
         if (! juce::isPositiveAndBelow (index, inputs.size()))
             return nullptr;
 
+        const std::lock_guard<std::mutex> lock (driverLock());
         auto device = juce::MidiInput::openDevice (inputs.getReference (index).identifier, &receiver);
 
         if (device == nullptr)
@@ -38,6 +50,7 @@ public:
         if (! juce::isPositiveAndBelow (index, outputs.size()))
             return nullptr;
 
+        const std::lock_guard<std::mutex> lock (driverLock());
         auto device = juce::MidiOutput::openDevice (outputs.getReference (index).identifier);
 
         if (device == nullptr)
@@ -50,13 +63,25 @@ private:
     struct InputPort : public Port
     {
         explicit InputPort (std::unique_ptr<juce::MidiInput> d) : device (std::move (d)) {}
-        ~InputPort() override { device->stop(); }
+        ~InputPort() override
+        {
+            const std::lock_guard<std::mutex> lock (driverLock());
+            device->stop();
+            device.reset();
+        }
         std::unique_ptr<juce::MidiInput> device;
     };
 
     struct OutputPort : public Port
     {
         explicit OutputPort (std::unique_ptr<juce::MidiOutput> d) : device (std::move (d)) {}
+
+        ~OutputPort() override
+        {
+            const std::lock_guard<std::mutex> lock (driverLock());
+            device.reset();
+        }
+
         void send (const juce::MidiMessage& m) override { device->sendMessageNow (m); }
         std::unique_ptr<juce::MidiOutput> device;
     };
