@@ -6,6 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <thread>
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 // The product processor with its protected state opened up for inspection.
@@ -45,6 +48,40 @@ struct ProcessorProbe : public AudioProcessor
         buffer.clear();
         process (buffer);
     }
+};
+
+// A host's audio thread: renders blocks under the callback lock, as a wrapper does,
+// until it is stopped (or destroyed).
+class AudioThread
+{
+public:
+    AudioThread (juce::AudioProcessor& processor, int blockSize)
+        : thread ([&processor, blockSize, this]
+          {
+              juce::AudioBuffer<float> buffer (2, blockSize);
+              juce::MidiBuffer midi;
+              while (running)
+              {
+                  buffer.clear();
+                  const juce::ScopedLock lock (processor.getCallbackLock());
+                  processor.processBlock (buffer, midi);
+              }
+          })
+    {
+    }
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::thread thread;
 };
 
 // A host transport the test controls.

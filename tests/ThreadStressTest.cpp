@@ -18,23 +18,12 @@ TEST (ThreadStress, EveryFinalValueArrives)
 
     constexpr int kHostThreads = 3;
     constexpr int kRounds = 3000;
-    std::atomic<bool> audioRunning { true };
 
     auto finalValue = [] (int index) { return (float) ((index * 37) % 100) / 100.0f; };
     auto hostIndex = [] (int thread, int k) { return 24 + 3 * (thread * 40 + k % 40) + 1; };   // Y points
     auto editorIndex = [] (int k) { return 624 + 3 * (k % 40) + 1; };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (audioRunning)
-        {
-            buffer.clear();
-            const juce::ScopedLock lock (p.getCallbackLock());
-            p.processBlock (buffer, midi);
-        }
-    });
+    AudioThread audio (p, 256);
 
     std::vector<std::thread> hosts;
     for (int t = 0; t < kHostThreads; ++t)
@@ -62,8 +51,7 @@ TEST (ThreadStress, EveryFinalValueArrives)
 
     // Let the audio thread pick up everything that is still queued.
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    audioRunning = false;
-    audio.join();
+    audio.stop();
 
     p.processSilence (16);
 
@@ -89,19 +77,8 @@ TEST (ThreadStress, ProgramLoadsWhileAudioRuns)
     ProcessorProbe p;
     juce::MemoryBlock bank;
     p.getStateInformation (bank);
-    std::atomic<bool> running { true };
 
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 300);
-        juce::MidiBuffer midi;
-        while (running)
-        {
-            buffer.clear();
-            const juce::ScopedLock lock (p.getCallbackLock());
-            p.processBlock (buffer, midi);
-        }
-    });
+    AudioThread audio (p, 300);
 
     std::thread automation ([&]
     {
@@ -122,8 +99,7 @@ TEST (ThreadStress, ProgramLoadsWhileAudioRuns)
 
     automation.join();
     programs.join();
-    running = false;
-    audio.join();
+    audio.stop();
 
     // The last load wins over automation that was held behind it.
     p.loadProgram (9, false);

@@ -31,6 +31,5 @@ struct ParameterEntry : public SignalEntry<1>
     explicit ParameterEntry (int steps) { numSteps = steps; }
 
     bool isStepped() const noexcept        { return numSteps > 0; }
-    float get() const noexcept             { return *target; }
     int getStep() const noexcept           { return stepOfValue (*target, numSteps); }
 };
