@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-// Counts heap allocations made by the current thread while a Scope is alive.
+// Counts heap allocations (operator new and the C allocator) made by the current thread
+// while a Scope is alive.
 namespace AllocationCounter
 {
     long count() noexcept;

@@ -42,6 +42,13 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
         busyMidi.addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), (i * 13) % 1100);
     }
 
+    // SysEx (long messages, which a juce::MidiMessage would hold on the heap) between them.
+    juce::uint8 sysex[64];
+    for (int i = 0; i < 64; ++i)
+        sysex[i] = (juce::uint8) (i * 5 % 128);
+    for (int i = 0; i < 40; ++i)
+        busyMidi.addEvent (juce::MidiMessage::createSysExMessage (sysex, 2 + i), (i * 29) % 1100);
+
     const int blockSizes[] = { 1, 64, 511, 512, 513, 1000, 4096, 0 };
     long allocations = 0;
     const int speedTypes[] = { 0, 1, 2, 3, 4, 5, 6 };

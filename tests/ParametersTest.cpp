@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -222,15 +225,69 @@ TEST_F (ChangeRing, EditAfterHostChangeWins)
     EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.2f);
 }
 
-TEST_F (ChangeRing, FullRingAppliesChangesAtOnce)
+// A full ring loses nothing, and no writer waits for the callback lock because of it: a
+// VST3 host writes parameters on its audio thread.
+TEST_F (ChangeRing, FullRingLosesNothingAndNeverWaits)
 {
     p.fillRing();
-    p.setParameter (AudioProcessor::kMix, 0.4f);
-    EXPECT_EQ (*mix.target, 0.4f) << "applied on the calling thread";
+    std::atomic<bool> locked { false }, release { false };
+    std::thread block ([&]
+    {
+        const juce::ScopedLock lock (p.getCallbackLock());
+        locked = true;
+        while (! release) std::this_thread::yield();
+    });
+    while (! locked) std::this_thread::yield();
 
-    p.changeParameter (AudioProcessor::kSpeed, 0.6f, false);
+    auto writes = std::async (std::launch::async, [&]
+    {
+        p.setParameter (AudioProcessor::kMix, 0.4f);
+        p.changeParameter (AudioProcessor::kSpeed, 0.6f, false);
+    });
+    const bool returned = writes.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    release = true;
+    block.join();
+    ASSERT_TRUE (returned) << "a writer waited for the callback lock";
+
     EXPECT_EQ (p.getParameter (AudioProcessor::kSpeed), 0.6f);
+    p.drainParameterChanges();
+    p.expireHold (AudioProcessor::kMix);
+    p.drainParameterChanges();
+    EXPECT_EQ (*mix.target, 0.4f);
     EXPECT_EQ (*p.model->speed.target, 0.6f) << "an edit is never lost";
+}
+
+// Holds run on a 64-bit clock: once an edit's hold is over, host changes apply again at
+// any age of the instance (a 32-bit millisecond clock turns over after 24.9 days).
+TEST (ParameterHold, EndsAtAnyAgeOfTheInstance)
+{
+    const juce::int64 ages[] = { 0, (1LL << 31) - 600, 1LL << 31, (1LL << 32) - 300, 1LL << 40 };
+
+    for (auto age : ages)
+    {
+        ProcessorProbe p;
+        p.useFakeClock (age);
+        auto& mix = *p.model->mix.target;
+
+        p.changeParameter (AudioProcessor::kMix, 0.2f, true);
+        p.setParameter (AudioProcessor::kMix, 0.9f);
+        p.drainParameterChanges();
+        EXPECT_EQ (mix, 0.2f) << "held at age " << age;
+
+        p.advanceClock (1201);
+        p.drainParameterChanges();
+        EXPECT_EQ (mix, 0.9f) << "after the hold at age " << age;
+
+        float value = 0.1f;
+        for (auto later : { 1LL << 31, 1LL << 31, 1LL << 32, 1LL << 33 })
+        {
+            p.advanceClock (later);
+            value += 0.1f;
+            p.setParameter (AudioProcessor::kMix, value);
+            p.drainParameterChanges();
+            EXPECT_EQ (mix, value) << "at once, " << later << " ms later, age " << age;
+        }
+    }
 }
 
 TEST_F (ChangeRing, OfflineHostChangeAppliesBeforeReturning)

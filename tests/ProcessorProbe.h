@@ -20,7 +20,7 @@ struct ProcessorProbe : public AudioProcessor
     using AudioProcessorBase::lastBlockMs;
 
     // Pretends the hold of an inside change has run out.
-    void expireHold (int index) { holdUntilMs[index].store (juce::Time::getApproximateMillisecondCounter() - 1); }
+    void expireHold (int index) { holdUntilMs[index].store (0); }
 
     // Loading a program holds every parameter like an edit does.
     void expireAllHolds()
@@ -29,12 +29,28 @@ struct ProcessorProbe : public AudioProcessor
             expireHold (i);
     }
 
-    size_t pendingChanges() const { return changeRing.size(); }
+    // Queued edits and marked host changes.
+    size_t pendingChanges() const
+    {
+        size_t marked = 0;
+        for (auto& bits : pendingBits)
+            marked += (size_t) __builtin_popcountll (bits.load());
+        return changeRing.size() + marked;
+    }
 
     void fillRing()
     {
-        while (changeRing.push ({ 3, 0, 0.0f, 0 })) {}
+        while (changeRing.push ({ 3, 0.0f, 0 })) {}
     }
+
+    // The holds' clock, set and moved by the test.
+    static inline std::atomic<juce::int64> fakeNow { 0 };
+    void useFakeClock (juce::int64 now)
+    {
+        fakeNow = now;
+        holdClock = [] () noexcept { return fakeNow.load(); };
+    }
+    void advanceClock (juce::int64 ms) { fakeNow += ms; }
 
     void process (juce::AudioBuffer<float>& buffer)
     {

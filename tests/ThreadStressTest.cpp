@@ -112,4 +112,113 @@ TEST (ThreadStress, ProgramLoadsWhileAudioRuns)
         if (auto* e = p.getParameterEntry (i); e->kind != kParameterReserved)
             ASSERT_EQ (*e->target, *reference.getParameterEntry (i)->target) << i;
 }
+// Lets a group of threads start and end each round together.
+class RoundBarrier
+{
+public:
+    explicit RoundBarrier (int parties) : parties (parties) {}
+
+    void arriveAndWait()
+    {
+        const int generation = round.load();
+        if (waiting.fetch_add (1) + 1 == parties)
+        {
+            waiting = 0;
+            round.fetch_add (1);
+            return;
+        }
+        while (round.load() == generation)
+            std::this_thread::yield();
+    }
+
+private:
+    const int parties;
+    std::atomic<int> waiting { 0 }, round { 0 };
+};
+
+// Host automation from two threads, two editor threads, program loads and offline writes
+// all write the same parameters in the same moment while the audio thread drains. After
+// every round, once everything is applied, the value the engine applied, the value the
+// host reads back and the value the state saves must be one: the newest write.
+TEST (ThreadStress, TheNewestWriteWinsEverywhere)
+{
+    ProcessorProbe p;
+    p.expireAllHolds();
+
+    // Continuous and stepped parameters and wave points.
+    const int shared[] = { AudioProcessor::kMix, AudioProcessor::kSpeed, AudioProcessor::kLoopLength,
+                           AudioProcessor::kUsedWave, 25, 26, 28, 29 };
+    constexpr int kRounds = 1500;
+    constexpr int kWriters = 6;
+    RoundBarrier start (kWriters + 1), end (kWriters + 1);
+
+    auto writer = [&] (int seed, auto write)
+    {
+        return std::thread ([&, seed, write]
+        {
+            juce::Random random (seed);
+            for (int round = 0; round < kRounds; ++round)
+            {
+                start.arriveAndWait();
+                for (int i : shared)
+                    write (i, random.nextFloat(), round);
+                end.arriveAndWait();
+            }
+        });
+    };
+
+    std::vector<std::thread> threads;
+    threads.push_back (writer (1, [&] (int i, float v, int) { p.setParameter (i, v); }));
+    threads.push_back (writer (2, [&] (int i, float v, int) { p.setParameter (i, v); }));
+    threads.push_back (writer (3, [&] (int i, float v, int) { p.changeParameter (i, v, true); }));
+    threads.push_back (writer (4, [&] (int i, float v, int) { p.changeParameter (i, v, false); }));
+    threads.push_back (writer (5, [&] (int i, float, int round)
+    {
+        if (round % 100 == 0 && i == shared[0])
+            p.setCurrentProgram (round / 100 % 4);
+    }));
+    threads.push_back (writer (6, [&] (int i, float v, int round)
+    {
+        // A host rendering offline applies on its own thread, under the callback lock.
+        p.setNonRealtime (round % 2 == 0);
+        p.setParameter (i, v);
+    }));
+
+    AudioThread audio (p, 64);
+    int inconsistent = 0;
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        start.arriveAndWait();
+        end.arriveAndWait();
+
+        const juce::ScopedLock lock (p.getCallbackLock());
+        p.setNonRealtime (false);
+        p.expireAllHolds();
+        p.drainParameterChanges();
+
+        for (int i : shared)
+        {
+            const auto& entry = *p.getParameterEntry (i);
+            const float host = p.getParameter (i);
+            const bool same = entry.isStepped() ? entry.getStep() == stepOfValue (host, entry.numSteps)
+                                                : entry.value == host;
+            if (! same && ++inconsistent <= 5)
+                ADD_FAILURE() << "round " << round << ", parameter " << i << ": engine and host differ";
+        }
+    }
+
+    for (auto& t : threads)
+        t.join();
+    audio.stop();
+
+    EXPECT_EQ (inconsistent, 0);
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    const auto& saved = static_cast<const BankRecord*> (state.getData())->presets[p.getCurrentProgram()];
+    for (int i : shared)
+        EXPECT_EQ (saved.values[i], p.getParameter (i)) << "parameter " << i;
+}
+
 } // namespace

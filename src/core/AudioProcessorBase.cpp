@@ -27,14 +27,17 @@ AudioProcessorBase::AudioProcessorBase()
     jassert (loaded);
     juce::ignoreUnused (loaded);
 
-    for (auto& v : parameterValues)
-        v.store (0.0f, std::memory_order_relaxed);
+    for (auto& w : parameterWords)
+        w.store (0, std::memory_order_relaxed);
+
+    for (auto& w : appliedWords)
+        w.store (0, std::memory_order_relaxed);
+
+    for (auto& b : pendingBits)
+        b.store (0, std::memory_order_relaxed);
 
     for (auto& h : holdUntilMs)
         h.store (0, std::memory_order_relaxed);
-
-    for (auto& n : insideSerial)
-        n.store (0, std::memory_order_relaxed);
 
     model->output.varying = true;
 }
@@ -167,11 +170,17 @@ void AudioProcessorBase::advanceTransport (int numSamples) noexcept
 }
 
 //==============================================================================
+// True when a block arrived within the hold time before now (or after it).
+bool AudioProcessorBase::audioRunning (juce::uint32 now) const noexcept
+{
+    return (juce::int32) (lastBlockMs.load (std::memory_order_relaxed) - now) > -(juce::int32) kHoldMs;
+}
+
 void AudioProcessorBase::idleTick()
 {
     const auto now = juce::Time::getApproximateMillisecondCounter();
 
-    if (now - lastBlockMs.load (std::memory_order_relaxed) <= kHoldMs)
+    if (audioRunning (now))
         return;
 
     if (isNonRealtime())
@@ -179,31 +188,19 @@ void AudioProcessorBase::idleTick()
 
     const juce::ScopedTryLock lock (getCallbackLock());
 
-    if (! lock.isLocked())
+    // Audio may have resumed since: then the blocks do this work, and the lock must go
+    // back to them at once.
+    if (! lock.isLocked() || audioRunning (now))
         return;
 
     drainParameterChanges();
 
-    if (waveProcessor != nullptr)
+    if (waveProcessor != nullptr && ! audioRunning (now))
     {
-        juce::AudioBuffer<float> tiny (1, 1);
+        float sample = 0.0f;
+        float* channels[] = { &sample };
+        juce::AudioBuffer<float> tiny (channels, 1, 1);
         waveProcessor->prepareBlock (tiny);
-    }
-}
-
-void AudioProcessorBase::postAllParameters (AudioEditorBase& editor)
-{
-    for (int i = 0; i < kNumParameters; ++i)
-    {
-        auto* entry = parameters[i];
-
-        if (entry == nullptr || entry->kind == kParameterReserved)
-            continue;
-
-        if (entry->isStepped())
-            editor.postParameterStep (i, entry->getStep());
-        else
-            editor.postParameterValue (i, entry->value);
     }
 }
 

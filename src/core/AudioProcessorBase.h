@@ -11,7 +11,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -20,7 +19,7 @@ class AudioEditorBase;
 
 constexpr int kNumParameters = 1224;
 constexpr int kChangeRingSize = 3449;
-constexpr juce::uint32 kHoldMs = 1200;
+constexpr juce::int64 kHoldMs = 1200;
 constexpr int kIdleTimerMs = 50;
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -83,7 +82,10 @@ public:
     virtual void storeCurrentProgram();
 
     //==================================================================== parameters
-    void changeParameter (int index, float value, bool notifyHost);
+    // Returns the serial of the write (see parameterWords).
+    juce::uint32 changeParameter (int index, float value, bool notifyHost);
+    // The serial of the newest write so far; any later write gets a newer one.
+    juce::uint32 getParameterSerial (int index) const noexcept;
     void applyParameter (int index, float value);
     void drainParameterChanges();
     void registerParameter (ParameterEntry& entry, const juce::String& name, int kind);
@@ -116,19 +118,30 @@ protected:
     // Hands the editor every parameter's current value, for its first paint.
     void postAllParameters (AudioEditorBase& editor);
 
+    // An edit from inside the plug-in (editor, program load) on its way to the engine.
     struct ChangeRecord
     {
         int32_t index = 0;
-        int32_t source = 0;   // 0 host (value in parameterValues), 1 inside the plug-in
         float value = 0.0f;
-        juce::uint32 serial = 0;   // inside changes: newest wins, older ones are stale
+        juce::uint32 serial = 0;   // stale once something newer has been applied
     };
+
+    static constexpr int kPendingWords = (kNumParameters + 63) / 64;
+    static juce::int64 monotonicMs() noexcept;
 
     BankRecord bank {};
     std::atomic<int> currentProgram { 0 };
     std::atomic<juce::uint32> lastBlockMs { 0 };
+    // The clock of the holds, in milliseconds; tests replace it.
+    juce::int64 (*holdClock)() noexcept = monotonicMs;
     bool constructed = false;
-    std::atomic<float> parameterValues[kNumParameters];
+    // Per parameter, (serial << 32 | value bits) of the newest write from any thread;
+    // getParameter reads its value. The serial's low bit tells host from inside writes.
+    std::atomic<juce::uint64> parameterWords[kNumParameters];
+    // The serial of the write last applied to the engine: under the callback lock only.
+    juce::uint32 appliedSerial[kNumParameters] {};
+    // (serial << 32 | step or value bits) as last applied, for an editor that opens.
+    std::atomic<juce::uint64> appliedWords[kNumParameters];
     int parameterCount = 0;
     std::unique_ptr<AudioProcessorMixin> waveProcessor;
     std::unique_ptr<AudioProcessorMixin> midiPortsProcessor;
@@ -137,13 +150,19 @@ protected:
 
     // A ring of 3449 slots holds at most 3448 pending changes.
     LockFreeQueue<ChangeRecord, kChangeRingSize - 1> changeRing;
-    std::atomic<juce::uint32> holdUntilMs[kNumParameters];
-    std::atomic<juce::uint32> insideSerial[kNumParameters];
-    std::bitset<kNumParameters> deferred;
+    // Host writes (and edits that found the ring full) mark their parameter here; the
+    // drain applies the newest write of each marked parameter.
+    std::atomic<juce::uint64> pendingBits[kPendingWords];
+    // Until when host automation waits behind an inside edit, in holdClock milliseconds.
+    std::atomic<juce::int64> holdUntilMs[kNumParameters];
 
 private:
     void timerCallback() override { idleTick(); }
-    bool isHeld (int index, juce::uint32 now) const noexcept;
+    bool isHeld (int index, juce::int64 now) const noexcept;
+    bool audioRunning (juce::uint32 now) const noexcept;
+    bool storeParameter (int index, float v, juce::uint32 writer, bool skipSameValue, juce::uint32& serial) noexcept;
+    void markPending (int index) noexcept;
+    bool applyNewestWrite (int index, juce::int64 now, bool honourHold);
     void discardPendingChanges() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)

@@ -1,11 +1,32 @@
 // Parameters of AudioProcessorBase: host calls, the change ring and its drain.
+//
+// Every write of a parameter, from any thread, takes the next serial of that parameter
+// together with the value in one atomic word. The serials put all writers of a parameter
+// in one order; the engine only ever applies a write newer than the one it applied last,
+// and the newest write is always applied in the end. So the engine, getParameter, the
+// saved state and the editor agree once the writers stop, whatever the interleaving.
 #include "AudioProcessorBase.h"
 #include "AudioProcessorMixin.h"
+#include "ParameterWord.h"
 #include "../gui/AudioEditorBase.h"
 
 #include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+// The low bit of a serial says who wrote: host automation is held behind inside edits.
+constexpr juce::uint32 kHostWrite = 0;
+constexpr juce::uint32 kInsideWrite = 1;
+
+using namespace ParameterWord;
+} // namespace
+
+juce::int64 AudioProcessorBase::monotonicMs() noexcept
+{
+    return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
 
 int AudioProcessorBase::getNumParameters()
 {
@@ -37,12 +58,41 @@ float AudioProcessorBase::getParameter (int index)
     if (! juce::isPositiveAndBelow (index, kNumParameters))
         return 0.0f;
 
-    return parameterValues[index].load (std::memory_order_relaxed);
+    return toFloat (bitsOf (parameterWords[index].load (std::memory_order_acquire)));
+}
+
+juce::uint32 AudioProcessorBase::getParameterSerial (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, kNumParameters) ? serialOf (parameterWords[index].load (std::memory_order_acquire)) : 0;
 }
 
 const juce::String AudioProcessorBase::getParameterText (int index)
 {
     return juce::String (getParameter (index), 2);
+}
+
+bool AudioProcessorBase::storeParameter (int index, float v, juce::uint32 writer, bool skipSameValue,
+                                         juce::uint32& serial) noexcept
+{
+    auto& word = parameterWords[index];
+    auto old = word.load (std::memory_order_relaxed);
+
+    for (;;)
+    {
+        if (skipSameValue && toFloat (bitsOf (old)) == v)
+            return false;
+
+        serial = ((serialOf (old) & ~1u) + 2u) | writer;
+
+        if (word.compare_exchange_weak (old, pack (serial, fromFloat (v)),
+                                        std::memory_order_acq_rel, std::memory_order_relaxed))
+            return true;
+    }
+}
+
+void AudioProcessorBase::markPending (int index) noexcept
+{
+    pendingBits[index / 64].fetch_or ((juce::uint64) 1 << (index % 64), std::memory_order_release);
 }
 
 void AudioProcessorBase::setParameter (int index, float v)
@@ -52,104 +102,103 @@ void AudioProcessorBase::setParameter (int index, float v)
         return;
 
     v = juce::jlimit (0.0f, 1.0f, v);
+    juce::uint32 serial = 0;
 
+    if (! storeParameter (index, v, kHostWrite, constructed, serial))
+        return;
+
+    // The usual case, on any thread, the audio thread included: mark it for the next
+    // drain. The marks never fill up, so this never waits and never loses a change.
     if (! isNonRealtime() && constructed)
     {
-        if (v == parameterValues[index].load (std::memory_order_relaxed))
-            return;
-
-        parameterValues[index].store (v, std::memory_order_relaxed);
-
-        if (changeRing.push ({ index, 0, 0.0f, 0 }))
-            return;
-    }
-    else if (v == parameterValues[index].load (std::memory_order_relaxed) && constructed)
-    {
+        markPending (index);
         return;
     }
 
-    // Offline, during construction or with the ring full: apply now, on this thread,
-    // but never at the same time as the audio thread's drain. The new serial makes any
-    // edit still queued for this index (a program load, say) stale, so it cannot undo this.
-    parameterValues[index].store (v, std::memory_order_relaxed);
-    insideSerial[index].fetch_add (1);
+    // Offline or during construction: apply now, on this thread, but never at the same
+    // time as the audio thread's drain.
     const juce::ScopedLock lock (getCallbackLock());
-    applyParameter (index, v);
+    applyNewestWrite (index, 0, false);
 }
 
-void AudioProcessorBase::changeParameter (int index, float v, bool notifyHost)
+juce::uint32 AudioProcessorBase::changeParameter (int index, float v, bool notifyHost)
 {
     if (! juce::isPositiveAndBelow (index, kNumParameters))
-        return;
+        return 0;
 
-    // 0 means "no hold", so never store it as a deadline.
-    const auto until = juce::Time::getApproximateMillisecondCounter() + kHoldMs;
-    holdUntilMs[index].store (until != 0 ? until : 1, std::memory_order_relaxed);
-    parameterValues[index].store (v, std::memory_order_relaxed);
-    const auto serial = insideSerial[index].fetch_add (1) + 1;
+    holdUntilMs[index].store (holdClock() + kHoldMs, std::memory_order_relaxed);
+    juce::uint32 serial = 0;
+    storeParameter (index, v, kInsideWrite, false, serial);
 
-    // With the ring full, apply now rather than lose the edit: the host already sees it.
-    // Its serial makes any older edit still queued for this index stale.
-    if (! changeRing.push ({ index, 1, v, serial }))
-    {
-        const juce::ScopedLock lock (getCallbackLock());
-        applyParameter (index, v);
-    }
+    // With the ring full the mark carries the edit instead: it is never lost, and no
+    // writer, not even one on the audio thread, ever takes the callback lock for it.
+    if (! changeRing.push ({ index, v, serial }))
+        markPending (index);
 
     if (notifyHost)
         sendParamChangeMessageToListeners (index, v);
+
+    return serial;
 }
 
-bool AudioProcessorBase::isHeld (int index, juce::uint32 now) const noexcept
+bool AudioProcessorBase::isHeld (int index, juce::int64 now) const noexcept
 {
-    const auto until = holdUntilMs[index].load (std::memory_order_relaxed);
-    return until != 0 && (juce::int32) (now - until) <= 0;
+    // 64-bit milliseconds: a hold, once over, stays over for the life of the instance.
+    return now < holdUntilMs[index].load (std::memory_order_relaxed);
+}
+
+bool AudioProcessorBase::applyNewestWrite (int index, juce::int64 now, bool honourHold)
+{
+    const auto word = parameterWords[index].load (std::memory_order_acquire);
+    const auto serial = serialOf (word);
+
+    if (! isNewer (serial, appliedSerial[index]))
+        return true;
+
+    if (honourHold && (serial & 1u) == kHostWrite && isHeld (index, now))
+        return false;
+
+    appliedSerial[index] = serial;
+    applyParameter (index, toFloat (bitsOf (word)));
+    return true;
 }
 
 void AudioProcessorBase::drainParameterChanges()
 {
-    if (changeRing.isEmpty())
-        return;
-
-    const auto now = juce::Time::getApproximateMillisecondCounter();
-    bool anyDeferred = false;
+    const auto now = holdClock();
     ChangeRecord record;
 
     // Bounded, so producers that keep pushing cannot keep the drain going forever.
     for (size_t taken = 0; taken < changeRing.capacity && changeRing.pop (record); ++taken)
     {
-        const int i = record.index;
-
-        if (record.source == 1)
+        // An edit applies unless something newer was applied already.
+        if (isNewer (record.serial, appliedSerial[record.index]))
         {
-            // The inside value is already in parameterValues (changeParameter put it
-            // there); writing it again here would overwrite a newer host value.
-            deferred.reset ((size_t) i);
-
-            if (record.serial == insideSerial[i].load())
-                applyParameter (i, record.value);
-        }
-        else if (! isHeld (i, now))
-        {
-            applyParameter (i, parameterValues[i].load (std::memory_order_relaxed));
-        }
-        else
-        {
-            deferred.set ((size_t) i);
-            anyDeferred = true;
+            appliedSerial[record.index] = record.serial;
+            applyParameter (record.index, record.value);
         }
     }
 
-    if (! anyDeferred)
-        return;
-
-    for (int i = 0; i < kNumParameters; ++i)
+    for (int w = 0; w < kPendingWords; ++w)
     {
-        if (deferred.test ((size_t) i))
+        if (pendingBits[w].load (std::memory_order_relaxed) == 0)
+            continue;
+
+        auto bits = pendingBits[w].exchange (0, std::memory_order_acquire);
+        juce::uint64 held = 0;
+
+        while (bits != 0)
         {
-            deferred.reset ((size_t) i);
-            changeRing.push ({ i, 0, 0.0f, 0 });
+            const int bit = __builtin_ctzll (bits);
+            bits &= bits - 1;
+
+            if (! applyNewestWrite (w * 64 + bit, now, true))
+                held |= (juce::uint64) 1 << bit;
         }
+
+        // Held host changes wait for the next drain.
+        if (held != 0)
+            pendingBits[w].fetch_or (held, std::memory_order_relaxed);
     }
 }
 
@@ -194,14 +243,39 @@ void AudioProcessorBase::applyParameter (int index, float v)
     if (entry->kind == kParameterWavePoint)
         waveProcessor->waveParameterChanged (index);
 
+    // What the editor shows when it opens; it reads this on the message thread.
+    const auto serial = appliedSerial[index];
+    appliedWords[index].store (pack (serial, entry->isStepped() ? (juce::uint32) step : fromFloat (entry->value)),
+                               std::memory_order_release);
+
     const GuardedPointer<AudioEditorBase>::Use editor (editorLink);
 
     if (editor)
     {
         if (entry->isStepped())
-            editor->postParameterStep (index, step);
+            editor->postParameterStep (index, step, serial);
         else
-            editor->postParameterValue (index, v);
+            editor->postParameterValue (index, entry->value, serial);
+    }
+}
+
+void AudioProcessorBase::postAllParameters (AudioEditorBase& editor)
+{
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        auto* entry = parameters[i];
+
+        if (entry == nullptr || entry->kind == kParameterReserved)
+            continue;
+
+        // The applied value with its serial: the mailbox keeps whichever post is newer,
+        // so a block applying a change at this moment can never be undone by this.
+        const auto word = appliedWords[i].load (std::memory_order_acquire);
+
+        if (entry->isStepped())
+            editor.postParameterStep (i, (int) bitsOf (word), serialOf (word));
+        else
+            editor.postParameterValue (i, toFloat (bitsOf (word)), serialOf (word));
     }
 }
 

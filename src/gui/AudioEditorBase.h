@@ -15,9 +15,10 @@ public:
     explicit AudioEditorBase (AudioProcessorBase& owner);
     ~AudioEditorBase() override;
 
-    // Called from the audio thread or a host thread: must not block or allocate.
-    virtual void postParameterStep (int, int) {}
-    virtual void postParameterValue (int, float) {}
+    // Called from the audio thread or a host thread: must not block or allocate. The
+    // serial orders the posts of one parameter: an older one never replaces a newer one.
+    virtual void postParameterStep (int, int, juce::uint32) {}
+    virtual void postParameterValue (int, float, juce::uint32) {}
     virtual void setPlayPosition (float /*phase*/, float /*frequency*/) {}
 
 protected:

@@ -22,24 +22,31 @@ void AudioProcessorNotesBase::addTone (ToneBase& tone, int key)
 
 void AudioProcessorNotesBase::processMidi (juce::MidiBuffer& midi)
 {
-    // Events at or past the block's end stay queued until endBlock applies them.
+    // Events at or past the block's end stay queued until endBlock applies them. The raw
+    // bytes are read in place: building a juce::MidiMessage would allocate for SysEx.
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
-        const int position = juce::jmax (0, metadata.samplePosition);
-        const bool passes = noteFilter == -1 || noteFilter == message.getNoteNumber();
+        if (metadata.numBytes < 3)
+            continue;
 
-        if (message.isNoteOff (true))
+        const auto* bytes = metadata.data;
+        const int status = bytes[0] & 0xf0;
+        const int note = bytes[1];
+        const int velocity = bytes[2];
+        const int position = juce::jmax (0, metadata.samplePosition);
+        const bool passes = noteFilter == -1 || noteFilter == note;
+
+        if (status == 0x80 || (status == 0x90 && velocity == 0))
         {
             if (passes)
-                noteQueue.push ({ position, message.getNoteNumber(), kNoteOff, 0 });
+                noteQueue.push ({ position, note, kNoteOff, 0 });
         }
-        else if (message.isNoteOn (false))
+        else if (status == 0x90)
         {
             if (passes)
-                noteQueue.push ({ position, message.getNoteNumber(), kNoteOn, message.getVelocity() });
+                noteQueue.push ({ position, note, kNoteOn, velocity });
         }
-        else if (message.isController() && message.getControllerNumber() == 123)
+        else if (status == 0xb0 && note == 123)
         {
             noteQueue.push ({ position, 0, kAllNotesOff, 0 });
         }
