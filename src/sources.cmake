@@ -34,9 +34,31 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/dsp/WaveProcessor.cpp
     ${WOBBLOR_SRC}/dsp/WaveRecord.cpp
 
+    ${WOBBLOR_SRC}/gui/AudioControl.cpp
     ${WOBBLOR_SRC}/gui/AudioEditorBase.cpp
+    ${WOBBLOR_SRC}/gui/AudioEditorHelpers.cpp
+    ${WOBBLOR_SRC}/gui/Button.cpp
+    ${WOBBLOR_SRC}/gui/ButtonWithParameter.cpp
+    ${WOBBLOR_SRC}/gui/ButtonRow.cpp
+    ${WOBBLOR_SRC}/gui/Control.cpp
+    ${WOBBLOR_SRC}/gui/ControlEditor.cpp
+    ${WOBBLOR_SRC}/gui/Font.cpp
+    ${WOBBLOR_SRC}/gui/ImagePanel.cpp
+    ${WOBBLOR_SRC}/gui/Knob.cpp
+    ${WOBBLOR_SRC}/gui/Label.cpp
+    ${WOBBLOR_SRC}/gui/Layout.cpp
+    ${WOBBLOR_SRC}/gui/Menu.cpp
+    ${WOBBLOR_SRC}/gui/MessageScreen.cpp
+    ${WOBBLOR_SRC}/gui/MouseMovable.cpp
+    ${WOBBLOR_SRC}/gui/Pointer.cpp
+    ${WOBBLOR_SRC}/gui/ScrollableText.cpp
+    ${WOBBLOR_SRC}/gui/Splash.cpp
+    ${WOBBLOR_SRC}/gui/SplashClickArea.cpp
+    ${WOBBLOR_SRC}/gui/Switch.cpp
+    ${WOBBLOR_SRC}/gui/TipClient.cpp
 
     ${WOBBLOR_SRC}/plugin/AudioEditor.cpp
     ${WOBBLOR_SRC}/plugin/AudioProcessor.cpp
     ${WOBBLOR_SRC}/plugin/FactoryBank.cpp
-    ${WOBBLOR_SRC}/plugin/ToneWobblor.cpp)
+    ${WOBBLOR_SRC}/plugin/ToneWobblor.cpp
+    ${WOBBLOR_SRC}/plugin/ValueFormatters.cpp)

@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "FakeMidiDevices.h"
 #include "ProcessorProbe.h"
 #include "dsp/WaveLfo.h"
 #include "events/EventHandler.h"
@@ -20,55 +21,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-// Three input devices and one output that exist only in memory. send() plays the open
-// input's driver thread; an open can be made to fail or to hang.
-struct FakeDevices : public MidiDeviceLayer
-{
-    struct FakePort : public Port
-    {
-        explicit FakePort (FakeDevices& d) : devices (d) {}
-        ~FakePort() override { devices.receiver.store (nullptr); ++devices.closes; }
-        FakeDevices& devices;
-    };
-
-    juce::StringArray getInputNames() override  { return { "Fake In A", "Fake In B", "Fake In C" }; }
-    juce::StringArray getOutputNames() override { return { "Fake Out" }; }
-
-    std::unique_ptr<Port> openInput (int index, juce::MidiInputCallback& callback) override
-    {
-        ++opens;
-
-        if (hangOnOpen)
-        {
-            openEntered.set_value();
-            openRelease.get_future().wait();
-        }
-
-        if (failing.count (index) != 0)
-            return nullptr;
-
-        openIndex = index;
-        receiver.store (&callback);
-        return std::make_unique<FakePort> (*this);
-    }
-
-    std::unique_ptr<Port> openOutput (int) override { return std::make_unique<Port>(); }
-
-    void send (const juce::MidiMessage& m)
-    {
-        if (auto* r = receiver.load())
-            r->handleIncomingMidiMessage (nullptr, m);
-    }
-
-    std::set<int> failing;
-    std::atomic<juce::MidiInputCallback*> receiver { nullptr };
-    std::atomic<int> opens { 0 };
-    std::atomic<int> closes { 0 };
-    int openIndex = -1;
-    bool hangOnOpen = false;
-    std::promise<void> openEntered, openRelease;
-};
-
 // Hears the message-screen events the processor posts.
 struct ScreenListener : public EventHandler
 {

@@ -18,6 +18,7 @@ struct ProcessorProbe : public AudioProcessor
     using AudioProcessorBase::holdUntilMs;
     using AudioProcessorBase::bank;
     using AudioProcessorBase::lastBlockMs;
+    using AudioProcessorBase::parameters;
 
     // Pretends the hold of an inside change has run out.
     void expireHold (int index) { holdUntilMs[index].store (0); }
@@ -30,6 +31,9 @@ struct ProcessorProbe : public AudioProcessor
     }
 
     // Queued edits and marked host changes.
+    void replaceEntry (int index, ParameterEntry* entry) { parameters[index] = entry; }
+    void postAllParametersForTest (AudioEditorBase& editor) { postAllParameters (editor); }
+
     size_t pendingChanges() const
     {
         size_t marked = 0;

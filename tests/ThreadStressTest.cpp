@@ -1,8 +1,10 @@
 #include "ProcessorProbe.h"
+#include "gui/AudioEditorBase.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -219,6 +221,44 @@ TEST (ThreadStress, TheNewestWriteWinsEverywhere)
     const auto& saved = static_cast<const BankRecord*> (state.getData())->presets[p.getCurrentProgram()];
     for (int i : shared)
         EXPECT_EQ (saved.values[i], p.getParameter (i)) << "parameter " << i;
+}
+
+// The product editor opens and closes again and again while audio runs and two host
+// threads automate: the audio side never reaches an editor that is being built or torn
+// down (ThreadSanitizer and AddressSanitizer watch this one).
+TEST (ThreadStress, EditorOpensAndClosesWhileAudioAndAutomationRun)
+{
+    ProcessorProbe p;
+    p.expireAllHolds();
+    std::atomic<bool> running { true };
+
+    auto automate = [&] (int seed)
+    {
+        return std::thread ([&, seed]
+        {
+            juce::Random random (seed);
+            while (running)
+                p.setParameter (random.nextInt (kNumParameters), random.nextFloat());
+        });
+    };
+
+    AudioThread audio (p, 128);
+    std::thread hostA = automate (1), hostB = automate (2);
+
+    for (int k = 0; k < 60; ++k)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        auto* base = dynamic_cast<AudioEditorBase*> (editor.get());
+        ASSERT_NE (base, nullptr);
+        base->drainParameterMailbox();
+        base->dispatcher.deliverQueued();
+    }
+
+    running = false;
+    hostA.join();
+    hostB.join();
+    audio.stop();
+    EXPECT_EQ (p.editorLink.peek(), nullptr);
 }
 
 } // namespace

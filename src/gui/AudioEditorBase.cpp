@@ -1,17 +1,190 @@
 #include "AudioEditorBase.h"
+#include "AudioControl.h"
+#include "ImagePanel.h"
+#include "MessageScreen.h"
 #include "../core/AudioProcessorBase.h"
+#include "../core/ParameterWord.h"
 
-AudioEditorBase::AudioEditorBase (AudioProcessorBase& owner)
-    : juce::AudioProcessorEditor (owner), processorBase (owner)
+#include <WobblorImages.h>
+
+using namespace ParameterWord;
+
+AudioEditorBase::AudioEditorBase (AudioProcessorBase& p)
+    : juce::AudioProcessorEditor (p),
+      ControlEditor (&p.dispatcher),
+      processor (&p),
+      engineModel (p.model)
 {
-    guiDispatcher.setPeer (&processorBase.dispatcher);
-    processorBase.dispatcher.setPeer (&guiDispatcher);
-    processorBase.editorLink.set (this);
+    background = new ImagePanel (this, WobblorImages::background_png, WobblorImages::background_pngSize, true);
+    background->setVisible (true);
+    addChildComponent (background);
+    setBounds (getX(), getY(), background->getWidth(), background->getHeight());
+
+    // Reached only through events; it lies above everything on the background.
+    addChildComponent (new MessageScreen (this, getWidth(), getHeight()));
 }
 
 AudioEditorBase::~AudioEditorBase()
 {
-    // Both wait for any hand-over still running on another thread.
-    processorBase.editorLink.set (nullptr);
-    processorBase.dispatcher.setPeer (nullptr);
+    detachFromProcessor();
+    stopTimer();
+    dispatcher.stopTimer();
+
+    // Newest first: the message screen, then the background with every widget on it;
+    // the look and feel they use goes after them.
+    while (getNumChildComponents() > 0)
+        delete getChildComponent (getNumChildComponents() - 1);
+
+    controlsByParameter.clear();
+}
+
+void AudioEditorBase::detachFromProcessor() noexcept
+{
+    if (processor->editorLink.peek() == this)
+        processor->editorLink.set (nullptr);
+
+    unlinkFromProcessor();
+}
+
+const juce::String& AudioEditorBase::startupTip()
+{
+    static const juce::String tip = juce::String ("Wobblor2").removeCharacters ("23") + " 2.3.1"
+                                  + "\n\nClick the Quillmark logo for additional information.";
+    return tip;
+}
+
+void AudioEditorBase::start()
+{
+    startTimer (kTickMs);
+    postMessage (startupTip());
+}
+
+void AudioEditorBase::timerCallback()
+{
+    drainParameterMailbox();
+    tickTimerSlaves();
+}
+
+//==============================================================================
+void AudioEditorBase::addControl (int index, Control* control)
+{
+    controlsByParameter[index].push_back (control);
+}
+
+void AudioEditorBase::setControlsEnabled (int index, bool enabled)
+{
+    const auto it = controlsByParameter.find (index);
+
+    if (it == controlsByParameter.end())
+        return;
+
+    for (auto* control : it->second)
+        if (auto* c = control->getComponent())
+            c->setEnabled (enabled);
+}
+
+void AudioEditorBase::setParameterValue (int index, float value)
+{
+    // Newer than anything the processor has posted so far; our own change comes back
+    // with a serial at least as new.
+    storePending (index, false, fromFloat (value), processor->getParameterSerial (index) + 1);
+    deliverParameterValue (index, value);
+    processor->changeParameter (index, value, true);
+}
+
+void AudioEditorBase::setParameterStep (int index, int step)
+{
+    storePending (index, true, (juce::uint32) step, processor->getParameterSerial (index) + 1);
+    deliverParameterStep (index, step);
+
+    const auto* entry = processor->getParameterEntry (index);
+    const int n = entry != nullptr && entry->numSteps > 0 ? entry->numSteps : 1;
+    processor->changeParameter (index, valueOfStep (juce::jlimit (0, n - 1, step), n), true);
+}
+
+void AudioEditorBase::deliverParameterValue (int index, float value)
+{
+    if (const auto it = controlsByParameter.find (index); it != controlsByParameter.end())
+        for (auto* control : it->second)
+            if (auto* audio = dynamic_cast<AudioControl*> (control))
+                audio->parameterValueChanged (index, value);
+
+    editorValueChanged (index, value);
+}
+
+void AudioEditorBase::deliverParameterStep (int index, int step)
+{
+    if (const auto it = controlsByParameter.find (index); it != controlsByParameter.end())
+        for (auto* control : it->second)
+            if (auto* audio = dynamic_cast<AudioControl*> (control))
+                audio->parameterStepChanged (index, step);
+
+    editorStepChanged (index, step);
+}
+
+void AudioEditorBase::beginParameterGesture (int index)
+{
+    processor->beginParameterChangeGesture (index);
+}
+
+void AudioEditorBase::endParameterGesture (int index)
+{
+    processor->endParameterChangeGesture (index);
+}
+
+//==============================================================================
+bool AudioEditorBase::storePending (int index, bool isStep, juce::uint32 bits, juce::uint32 serial) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, kNumParameters))
+        return false;
+
+    auto& entry = pendingParameters[index];
+    // A parameter never changes kind, so every post stores the same flag.
+    entry.isStep.store (isStep ? 1 : 0, std::memory_order_relaxed);
+    auto old = entry.word.load (std::memory_order_relaxed);
+
+    do
+    {
+        if (isNewer (serialOf (old), serial))
+            return false;
+    }
+    while (! entry.word.compare_exchange_weak (old, pack (serial, bits), std::memory_order_release,
+                                               std::memory_order_relaxed));
+
+    return true;
+}
+
+void AudioEditorBase::post (int index, bool isStep, juce::uint32 bits, juce::uint32 serial) noexcept
+{
+    // With the ring full the value still waits in its entry for the next queued change.
+    if (storePending (index, isStep, bits, serial))
+        pendingRing.push (index);
+}
+
+void AudioEditorBase::postParameterStep (int index, int step, juce::uint32 serial)
+{
+    post (index, true, (juce::uint32) step, serial);
+}
+
+void AudioEditorBase::postParameterValue (int index, float value, juce::uint32 serial)
+{
+    post (index, false, fromFloat (value), serial);
+}
+
+void AudioEditorBase::drainParameterMailbox()
+{
+    // Indices queued while this runs are delivered in the same tick; each delivery reads
+    // the latest value of its entry.
+    juce::int32 index = 0;
+
+    while (pendingRing.pop (index))
+    {
+        const auto& entry = pendingParameters[index];
+        const auto bits = bitsOf (entry.word.load (std::memory_order_acquire));
+
+        if (entry.isStep.load (std::memory_order_relaxed) != 0)
+            deliverParameterStep (index, (int) bits);
+        else
+            deliverParameterValue (index, toFloat (bits));
+    }
 }

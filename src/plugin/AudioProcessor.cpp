@@ -56,7 +56,10 @@ AudioProcessor::~AudioProcessor()
 
 juce::AudioProcessorEditor* AudioProcessor::createEditor()
 {
+    // Linked only now that it is completely built; every value after the link, each post
+    // ordered by its serial, so a block applying a change meanwhile is never undone.
     auto* editor = new AudioEditor (*this);
+    editorLink.set (editor);
     postAllParameters (*editor);
     return editor;
 }

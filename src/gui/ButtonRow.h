@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
+#include <vector>
+
+class Button;
+class ControlEditor;
+
+// A column of buttons: 4 px between the buttons of a group, 16 px between groups.
+class ButtonRow : public juce::Component
+{
+public:
+    explicit ButtonRow (ControlEditor* owner);
+    ~ButtonRow() override;
+
+    Button* addButton (bool startsNewGroup, const void* pngData, int pngSize, const juce::String& tip, int type);
+
+private:
+    void layOut();
+
+    ControlEditor* owner;
+    int groupGap = 4;
+    int separatorGap = 16;
+    std::vector<std::pair<Button*, int>> entries;
+    int currentGroup = 0;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Control.h"
+
+// A bitmap at its own size; the editor's background, on which every widget sits.
+class ImagePanel : public Control, public juce::Component
+{
+public:
+    ImagePanel (ControlEditor* owner, const void* pngData, int pngSize, bool opaque);
+    ~ImagePanel() override;
+
+    void paint (juce::Graphics&) override;
+
+    const juce::Image& getImage() const noexcept { return image; }
+
+private:
+    juce::Image image;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ImagePanel.h"
+
+// The about screen over the whole editor; a click anywhere hides it again.
+class Splash : public ImagePanel
+{
+public:
+    explicit Splash (ControlEditor* owner);
+
+    void mouseUp (const juce::MouseEvent&) override;
+};

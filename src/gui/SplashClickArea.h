@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Control.h"
+
+class Splash;
+
+// A logo on the background that lights up under the pointer and opens the about screen.
+class SplashClickArea : public Control, public juce::Component
+{
+public:
+    SplashClickArea (ControlEditor* owner, const void* pngData, int pngSize, Splash* splash);
+
+    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    Splash* splash;
+    juce::Image image;
+    bool hovered = false;
+};
