@@ -16,7 +16,7 @@ fail() {
 
 [ -x "$tool" ] || fail "$tool was not built (run: make build)"
 
-vst2="$HOME/.vst/libWobblor2.so"
+vst2="$HOME/.vst/Wobblor2.so"
 vst3="$HOME/.vst3/Wobblor2.vst3"
 lv2="$HOME/.lv2/Wobblor2.lv2"
 

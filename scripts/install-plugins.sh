@@ -19,7 +19,9 @@ install_item() {
 }
 
 echo "Installing Wobblor2:"
-install_item "$artefacts/VST/libWobblor2.so" "$HOME/.vst"
+# Earlier builds named the VST 2 file libWobblor2.so, which hosts showed as "libWobblor2".
+rm -f "$HOME/.vst/libWobblor2.so"
+install_item "$artefacts/VST/Wobblor2.so" "$HOME/.vst"
 install_item "$artefacts/VST3/Wobblor2.vst3" "$HOME/.vst3"
 install_item "$artefacts/LV2/Wobblor2.lv2" "$HOME/.lv2"
 echo "  standalone: $artefacts/Standalone/Wobblor2"

@@ -176,6 +176,64 @@ TEST (Programs, NamesAreCutToFitAndStayValidText)
     EXPECT_EQ (p.getProgramName (1).length(), 11);
     p.changeProgramName (16, "ignored");
 }
+// What each wrapper saves: VST 2 the bare bank (its hosts keep the program number), the
+// others the bank and the current program's index, which a restore makes current again.
+TEST (ProgramState, TheIndexTravelsWithTheStateOutsideVst2)
+{
+    struct Case { juce::AudioProcessor::WrapperType wrapper; size_t size; int restored; };
+    const Case cases[] = { { juce::AudioProcessor::wrapperType_VST, 78788, 2 },
+                           { juce::AudioProcessor::wrapperType_VST3, 78796, 6 },
+                           { juce::AudioProcessor::wrapperType_LV2, 78796, 6 },
+                           { juce::AudioProcessor::wrapperType_Standalone, 78796, 6 } };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        ProcessorProbe a, b;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        a.setCurrentProgram (6);
+        a.changeParameter (AudioProcessor::kMix, 0.3f, false);
+        juce::MemoryBlock state;
+        a.getStateInformation (state);
+        EXPECT_EQ (state.getSize(), c.size) << (int) c.wrapper;
+
+        b.setCurrentProgram (2);
+        b.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (b.getCurrentProgram(), c.restored) << (int) c.wrapper;
+        if (c.restored == 6)
+            EXPECT_EQ (b.getParameter (AudioProcessor::kMix), 0.3f) << "the edited value is live";
+    }
+}
+
+TEST (ProgramState, AnIndexCutShortOrOutOfRangeIsIgnored)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    ProcessorProbe a;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    a.setCurrentProgram (6);
+    juce::MemoryBlock state;
+    a.getStateInformation (state);
+
+    const std::pair<size_t, int> cases[] = { { 78788, 6 }, { 78793, 6 }, { 78796, 16 }, { 78796, -1 }, { 78797, 6 } };
+    for (auto [size, index] : cases)
+    {
+        juce::MemoryBlock variant (state.getData(), juce::jmin (size, state.getSize()));
+        if (size > state.getSize())
+            variant.append ("x", 1);
+        if (size >= 78796)
+            for (int k = 0; k < 4; ++k)
+                variant[78792 + k] = (char) ((juce::uint32) index >> (8 * k));
+
+        ProcessorProbe b;
+        b.setCurrentProgram (2);
+        b.setStateInformation (variant.getData(), (int) variant.getSize());
+        EXPECT_EQ (b.getCurrentProgram(), 2) << size << " " << index;
+        EXPECT_EQ (b.getProgramName (6), a.getProgramName (6)) << "the bank still loads";
+    }
+}
+
 } // namespace
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

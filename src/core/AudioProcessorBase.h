@@ -80,6 +80,8 @@ public:
     virtual void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int numSamples) = 0;
     virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
     virtual void storeCurrentProgram();
+    // Whether the saved state carries the current program after the bank (not in VST 2).
+    bool stateCarriesProgram() const noexcept;
 
     //==================================================================== parameters
     // Returns the serial of the write (see parameterWords).

@@ -4,6 +4,33 @@
 
 #include <cstring>
 
+namespace
+{
+// The VST3, LV2 and Standalone wrappers never restore the current program themselves, so
+// their state carries its index after the bank: "WbPg" and the index, little-endian. The
+// bank reader ignores bytes after the bank, so older readers still load such a state.
+constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
+constexpr size_t kTrailerBytes = 8;
+
+// -1 unless the chunk is a bank followed by exactly a well-formed trailer.
+int programInTrailer (const void* data, size_t size)
+{
+    const auto bank = PresetBank::bankLayoutSize (data, size);
+
+    if (bank == 0 || size != bank + kTrailerBytes)
+        return -1;
+
+    const auto* trailer = static_cast<const uint8_t*> (data) + bank;
+
+    if (std::memcmp (trailer, kProgramTag, sizeof (kProgramTag)) != 0)
+        return -1;
+
+    const int32_t program = (int32_t) ((uint32_t) trailer[4] | (uint32_t) trailer[5] << 8
+                                       | (uint32_t) trailer[6] << 16 | (uint32_t) trailer[7] << 24);
+    return juce::isPositiveAndBelow (program, kNumPrograms) ? program : -1;
+}
+} // namespace
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 int AudioProcessorBase::getNumPrograms()
@@ -65,10 +92,26 @@ void AudioProcessorBase::loadProgram (int program, bool notifyHost)
     postString (kEventProgramLoaded, {});
 }
 
+bool AudioProcessorBase::stateCarriesProgram() const noexcept
+{
+    // VST 2 hosts keep the program number themselves and expect the bare bank.
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2
+        || wrapperType == wrapperType_Standalone;
+}
+
 void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
     storeCurrentProgram();
     destData.replaceAll (&bank, sizeof (bank));
+
+    if (stateCarriesProgram())
+    {
+        const auto program = (uint32_t) currentProgram.load();
+        const uint8_t index[] = { (uint8_t) program, (uint8_t) (program >> 8), (uint8_t) (program >> 16),
+                                  (uint8_t) (program >> 24) };
+        destData.append (kProgramTag, sizeof (kProgramTag));
+        destData.append (index, sizeof (index));
+    }
 }
 
 void AudioProcessorBase::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
@@ -90,6 +133,12 @@ void AudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
     }
 
     std::memcpy (&bank, converted.get(), sizeof (bank));
+
+    // The saved program becomes current with its stored values, as if the host had
+    // selected it; set first, so the live values of the old one are not stored over it.
+    if (const int program = programInTrailer (data, (size_t) sizeInBytes); program >= 0)
+        currentProgram.store (program);
+
     loadProgram (currentProgram.load(), false);
 }
 

@@ -180,6 +180,15 @@ bool PresetBank::convertBank (const void* data, size_t size, BankRecord& out)
     return true;
 }
 
+size_t PresetBank::bankLayoutSize (const void* data, size_t size)
+{
+    if (data == nullptr || size < kVersionBytes)
+        return 0;
+
+    const int32_t version = readInt (static_cast<const uint8_t*> (data));
+    return isKnownVersion (version) ? bankBytes (version) : 0;
+}
+
 bool PresetBank::convertPreset (const void* data, size_t size, PresetRecord& out)
 {
     if (data == nullptr)

@@ -38,6 +38,9 @@ public:
     // `out` untouched) for an unknown version or a chunk shorter than its layout.
     static bool convertBank (const void* data, size_t size, BankRecord& out);
 
+    // The size of the bank layout the chunk starts with; 0 for an unknown version.
+    static size_t bankLayoutSize (const void* data, size_t size);
+
     // Same for one preset chunk.
     static bool convertPreset (const void* data, size_t size, PresetRecord& out);
 

@@ -230,7 +230,7 @@ juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
 }
 
 // A project saved and loaded again: the state of an edited program comes back exactly.
-// The host restores the current program itself (the chunk does not carry its index).
+// The host selects the program itself first, as VST 2 hosts do.
 TEST_P (Formats, StateSurvivesSaveAndRestore)
 {
     const auto kind = GetParam();
@@ -260,26 +260,37 @@ TEST_P (Formats, StateSurvivesSaveAndRestore)
     EXPECT_TRUE (stateOf (*b) == saved) << "the restored instance holds another state";
 }
 
-// Known gap, kept visible: the chunk does not carry the current program's index (by
-// design, as VST 2 hosts store and restore it themselves). No JUCE host restores it, nor
-// does any VST3 or LV2 host, so a project reopens with program 0 live instead of the
-// saved one. Enable once the state carries the index.
-TEST_P (Formats, DISABLED_RestoredInstancePlaysTheSavedProgram)
+// A project saved with an edited program current reopens on that program with its edits.
+// VST3 and LV2 hosts never restore the program themselves, so their state carries its
+// index after the bank; a VST 2 host keeps the number itself and gets the bare bank.
+TEST_P (Formats, RestoredInstanceReopensOnTheSavedProgram)
 {
-    auto a = load (GetParam());
+    const auto kind = GetParam();
+    if (kind == PluginFormatKind::vst2)
+        GTEST_SKIP() << "a VST 2 host restores the program number itself";
+
+    auto a = load (kind);
     ASSERT_NE (a, nullptr);
-    a->setCurrentProgram (programIndex (*a, "Fast to Slow"));
+    const int program = programIndex (*a, "Fast to Slow");
+    a->setCurrentProgram (program);
     TestPlayHead head;
+    renderTestSignal (*a, head, 2, 512);
+    setFromHost (*a, kind, 16, 0.3f);     // "Mix"
+    setFromHost (*a, kind, 25, 0.125f);   // "Wave1.1 Y"
     renderTestSignal (*a, head, 2, 512);
     const auto saved = stateOf (*a);
 
-    auto b = load (GetParam());
+    // A new instance that starts on another program, as a new project's instance does.
+    auto b = load (kind);
     ASSERT_NE (b, nullptr);
     b->setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (b->getProgramName (b->getCurrentProgram()), "Fast to Slow");
+    TestPlayHead headB;
+    renderTestSignal (*b, headB, 2, 512);
 
-    TestPlayHead h1, h2;
-    EXPECT_EQ (renderSettled (*a, h1, 8, 512), renderSettled (*b, h2, 8, 512));
+    EXPECT_TRUE (stateOf (*b) == saved) << "the restored instance holds another program or other values";
+    // JUCE's LV2 host keeps its own program number; the state above tells the program.
+    if (kind == PluginFormatKind::vst3)
+        EXPECT_EQ (b->getCurrentProgram(), program);
 }
 
 // Known gap, kept visible: after a program change the VST3 and LV2 hosts keep showing

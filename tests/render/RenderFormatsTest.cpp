@@ -242,8 +242,9 @@ TEST (RenderFormats, OneStateChunkServesAllThreeBuilds)
 
     juce::MemoryBlock saved;
     ASSERT_TRUE (juce::File (juce::String (bank)).loadFileAsData (saved));
-    ASSERT_EQ (saved.getSize(), 78788u);
+    ASSERT_EQ (saved.getSize(), 78788u + 8u) << "the bank, then the current program";
     EXPECT_EQ (std::memcmp (saved.getData(), "\x05\0\0\0\x05\0\0\0Left to Right", 21), 0);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (saved.getData()) + 78788, "WbPg\x05\0\0\0", 8), 0);
 
     for (const auto& f : formats())
     {
@@ -254,6 +255,14 @@ TEST (RenderFormats, OneStateChunkServesAllThreeBuilds)
         juce::MemoryBlock reloaded;
         ASSERT_TRUE (juce::File (juce::String (again)).loadFileAsData (reloaded));
         EXPECT_TRUE (reloaded == saved) << f.name << " does not give back the bank it was given";
+
+        // It reopens on the saved program with its edits live.
+        result = ToolRunner::run ({ "--plugin", f.path, "--load-state", bank, "--list-params" });
+        ASSERT_EQ (result.exitCode, 0) << f.name << ": " << result.output;
+        const auto reopened = tabSeparatedLines (result.output);
+        ASSERT_EQ (reopened.size(), 1224u);
+        EXPECT_EQ (reopened[16][2], "0.7") << f.name;
+        EXPECT_EQ (reopened[25][2], "0.3") << f.name;
 
         result = ToolRunner::run ({ "--plugin", f.path, "--load-state", bank, "--program", "Swoosh", "--list-params" });
         ASSERT_EQ (result.exitCode, 0) << f.name << ": " << result.output;

@@ -7,6 +7,8 @@ namespace
     constexpr size_t kBankBytes = 78788;
     constexpr size_t kPresetBytes = 4924;
     constexpr size_t kNameBytes = 24;
+    constexpr size_t kTrailerBytes = 8;
+    constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
 
     const char* presetAt (const juce::MemoryBlock& chunk, int program)
     {
@@ -14,11 +16,42 @@ namespace
     }
 }
 
+int BankChunk::programAfterBank (const juce::MemoryBlock& chunk)
+{
+    if (chunk.getSize() != kBankBytes + kTrailerBytes)
+        return -1;
+
+    const auto* trailer = static_cast<const unsigned char*> (chunk.getData()) + kBankBytes;
+
+    if (std::memcmp (trailer, kProgramTag, sizeof (kProgramTag)) != 0)
+        return -1;
+
+    const int program = (int) ((juce::uint32) trailer[4] | (juce::uint32) trailer[5] << 8
+                               | (juce::uint32) trailer[6] << 16 | (juce::uint32) trailer[7] << 24);
+    return program >= 0 && program < kPrograms ? program : -1;
+}
+
+juce::MemoryBlock BankChunk::withProgram (const juce::MemoryBlock& bank, int program)
+{
+    juce::MemoryBlock result (bank.getData(), juce::jmin (bank.getSize(), kBankBytes));
+    const auto p = (juce::uint32) program;
+    const unsigned char index[] = { (unsigned char) p, (unsigned char) (p >> 8), (unsigned char) (p >> 16),
+                                    (unsigned char) (p >> 24) };
+    result.append (kProgramTag, sizeof (kProgramTag));
+    result.append (index, sizeof (index));
+    return result;
+}
+
+juce::MemoryBlock BankChunk::withoutProgram (const juce::MemoryBlock& chunk)
+{
+    return programAfterBank (chunk) >= 0 ? juce::MemoryBlock (chunk.getData(), kBankBytes) : chunk;
+}
+
 bool BankChunk::isBank (const juce::MemoryBlock& chunk)
 {
     int32_t version = 0;
 
-    if (chunk.getSize() != kBankBytes)
+    if (chunk.getSize() != kBankBytes && programAfterBank (chunk) < 0)
         return false;
 
     std::memcpy (&version, chunk.getData(), sizeof (version));

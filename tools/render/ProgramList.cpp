@@ -1,5 +1,6 @@
 #include "ProgramList.h"
 #include "BankChunk.h"
+#include "PluginState.h"
 #include "RenderError.h"
 
 #include <map>
@@ -133,10 +134,11 @@ void ProgramList::select (juce::AudioPluginInstance& instance, int n) const
 
 int ProgramList::current (juce::AudioPluginInstance& instance, PluginLoader::Format format) const
 {
-    // An LV2 host only knows the last preset it applied itself; a plug-in that was never
-    // switched is still on its first program.
+    // An LV2 host only knows the last preset it applied itself; Wobblor2's own state names
+    // its current program after the bank, and a plug-in that was never switched is still
+    // on its first program.
     if (format == PluginLoader::Format::lv2)
-        return 0;
+        return juce::jmax (0, BankChunk::programAfterBank (PluginState::get (instance, format)));
 
     const int host = instance.getCurrentProgram();
 

@@ -77,7 +77,7 @@ namespace
         else
         {
             built = juce::File (WOBBLOR_BUILT_VST2);
-            installed = home.getChildFile (".vst/libWobblor2.so");
+            installed = home.getChildFile (".vst/Wobblor2.so");
         }
 
         if (built.getFullPathName().isNotEmpty() && built.existsAsFile())
@@ -287,9 +287,16 @@ namespace
 
         if (! o.loadState.empty())
         {
-            const auto data = loadStateFile (o.loadState);
+            const auto file = loadStateFile (o.loadState);
+            const bool hostKeepsProgram = isWobblor && loader.getFormat() == PluginLoader::Format::vst2;
+            // A VST 2 host keeps the current program itself: the file carries it after the bank.
+            const auto data = hostKeepsProgram ? BankChunk::withoutProgram (file) : file;
             const auto before = PluginState::get (*main, loader.getFormat());
             PluginState::set (*main, loader.getFormat(), data);
+
+            if (const int program = BankChunk::programAfterBank (file); hostKeepsProgram && program >= 0)
+                main->setCurrentProgram (program);
+
             renderer.settle (*main);
             const auto after = PluginState::get (*main, loader.getFormat());
 
@@ -324,7 +331,12 @@ namespace
             if (chunk.isEmpty())
                 throw RenderError ("the plug-in gave no state to save");
 
-            writeFile (absolute (o.saveState), chunk.getData(), chunk.getSize(), "state file");
+            // In every format the file reopens on the current program: the VST3 and LV2
+            // builds write its index themselves; for VST 2 this tool, the host, adds it.
+            const auto file = isWobblor && loader.getFormat() == PluginLoader::Format::vst2
+                                  ? BankChunk::withProgram (chunk, programs.current (*main, loader.getFormat()))
+                                  : chunk;
+            writeFile (absolute (o.saveState), file.getData(), file.getSize(), "state file");
         }
 
         const int currentProgram = setting.program >= 0 ? setting.program : programs.current (*main, loader.getFormat());

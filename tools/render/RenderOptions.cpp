@@ -268,7 +268,8 @@ Plug-in
 
 Setting (applied in this order)
       --load-state FILE     load the plug-in's state chunk (for Wobblor2 the bank of
-                            16 programs, as written by --save-state)
+                            16 programs and the current program's number, as written
+                            by --save-state): the setting reopens on that program
       --program N|NAME      make a program current, by number (from 0) or name
       --param NAME=VALUE    set a parameter, by name or index; repeatable.
                             VALUE is normalised 0..1 or, for a stepped parameter,
@@ -277,6 +278,8 @@ Setting (applied in this order)
                               --param "Loop Length=1/4"  --param "Used Wave=2"
                               --param Speed=0.5  --param "Wave1.3 Y=0.25"
       --save-state FILE     write the plug-in's state chunk after the setting is made
+                            (for Wobblor2 the bank and the current program's number,
+                            in the same form whichever format wrote it)
 
 Transport and notes
       --bpm BPM             tempo of the host transport (default 120)
