@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev
     lilv-utils
     libflac-dev fonts-dejavu-core
+    xvfb xauth
 )
 
 missing=()

@@ -34,6 +34,7 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/dsp/WaveProcessor.cpp
     ${WOBBLOR_SRC}/dsp/WaveRecord.cpp
 
+    ${WOBBLOR_SRC}/gui/Artwork.cpp
     ${WOBBLOR_SRC}/gui/AudioControl.cpp
     ${WOBBLOR_SRC}/gui/AudioEditorBase.cpp
     ${WOBBLOR_SRC}/gui/AudioEditorHelpers.cpp
@@ -42,6 +43,7 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/gui/ButtonRow.cpp
     ${WOBBLOR_SRC}/gui/Control.cpp
     ${WOBBLOR_SRC}/gui/ControlEditor.cpp
+    ${WOBBLOR_SRC}/gui/EditorSettings.cpp
     ${WOBBLOR_SRC}/gui/Font.cpp
     ${WOBBLOR_SRC}/gui/ImagePanel.cpp
     ${WOBBLOR_SRC}/gui/Knob.cpp
@@ -56,6 +58,10 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/gui/SplashClickArea.cpp
     ${WOBBLOR_SRC}/gui/Switch.cpp
     ${WOBBLOR_SRC}/gui/TipClient.cpp
+
+    ${WOBBLOR_SRC}/gui/wave/WaveControl.cpp
+    ${WOBBLOR_SRC}/gui/wave/WaveEdits.cpp
+    ${WOBBLOR_SRC}/gui/wave/WavePainter.cpp
 
     ${WOBBLOR_SRC}/plugin/AudioEditor.cpp
     ${WOBBLOR_SRC}/plugin/AudioProcessor.cpp

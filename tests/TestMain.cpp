@@ -1,3 +1,5 @@
+#include "gui/EditorSettings.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -6,5 +8,9 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    // Editors read the user's own settings; the tests keep theirs apart.
+    const juce::TemporaryFile settings ("wobblor-test-settings");
+    EditorSettings::setFileForTests (settings.getFile());
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -259,6 +261,68 @@ TEST (ThreadStress, EditorOpensAndClosesWhileAudioAndAutomationRun)
     hostB.join();
     audio.stop();
     EXPECT_EQ (p.editorLink.peek(), nullptr);
+}
+
+// 200 editors open and close on the message thread while a host renders with automation
+// and program changes: the editor must not change a single sample of the output.
+TEST (ThreadStress, EditorsOpeningAndClosingLeaveTheSoundAlone)
+{
+    auto render = [] (bool withEditors)
+    {
+        ProcessorProbe p;
+        p.useFakeClock (0);   // holds follow the blocks, not the wall clock
+        p.prepareToPlay (48000.0, 256);
+        std::vector<float> output;
+        std::atomic<bool> rendering { true };
+
+        std::thread host ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            for (int block = 0; block < 1500; ++block)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (c, i, std::sin ((float) (block * 256 + i) * (c == 0 ? 0.031f : 0.047f)));
+
+                p.setParameter (AudioProcessor::kMix, random.nextFloat());
+                p.setParameter (AudioProcessor::kFirstWavePoint + 1 + 3 * random.nextInt (4), random.nextFloat());
+                if (block % 100 == 0)
+                    p.setCurrentProgram (block / 100 % 16);
+
+                {
+                    const juce::ScopedLock lock (p.getCallbackLock());
+                    p.processBlock (buffer, midi);
+                }
+                output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 256);
+                output.insert (output.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + 256);
+                p.advanceClock (5);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+            rendering = false;
+        });
+
+        int opened = 0;
+        while (withEditors && (opened < 200 || rendering))
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+            auto* base = dynamic_cast<AudioEditorBase*> (editor.get());
+            base->drainParameterMailbox();
+            base->dispatcher.deliverQueued();
+            ++opened;
+        }
+
+        host.join();
+        EXPECT_TRUE (! withEditors || opened >= 200);
+        return output;
+    };
+
+    const auto alone = render (false);
+    const auto watched = render (true);
+    ASSERT_EQ (alone.size(), watched.size());
+    EXPECT_TRUE (std::memcmp (alone.data(), watched.data(), alone.size() * sizeof (float)) == 0)
+        << "the output differs when editors open and close";
 }
 
 } // namespace

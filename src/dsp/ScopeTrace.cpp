@@ -14,8 +14,8 @@ void ScopeTrace::reset() noexcept
 {
     for (int i = 0; i < kMaxColumns; ++i)
     {
-        minimum[i] = restLevel;
-        maximum[i] = restLevel;
+        minimum[i].store (restLevel, std::memory_order_relaxed);
+        maximum[i].store (restLevel, std::memory_order_relaxed);
     }
 
     position.store (0.0, std::memory_order_relaxed);
@@ -94,8 +94,8 @@ void ScopeTrace::feedSlow (const float* samples, int n, int cols, double b) noex
         if (c != last)
         {
             // Entering a column: it receives what was gathered since the previous one.
-            minimum[c] = low;
-            maximum[c] = high;
+            minimum[c].store (low, std::memory_order_relaxed);
+            maximum[c].store (high, std::memory_order_relaxed);
             last = c;
             low = high = s;
         }
@@ -184,7 +184,7 @@ void ScopeTrace::fill (int from, int to, float low, float high) noexcept
 {
     for (int i = from; i <= to; ++i)
     {
-        minimum[i] = low;
-        maximum[i] = high;
+        minimum[i].store (low, std::memory_order_relaxed);
+        maximum[i].store (high, std::memory_order_relaxed);
     }
 }

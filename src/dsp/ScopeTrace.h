@@ -9,11 +9,11 @@
 // oscillator cycle spread across `columns` columns.
 //
 // Threads: the audio thread is the only writer of everything below. The view reads
-// `minimum`, `maximum`, `position` and `columns` from the message thread without a lock.
-// The two rows are plain floats, so the view may catch a column half-written or from two
-// different cycles; that shows for one frame and is accepted. `columns` and `position`
-// are atomics so that the view never sees a torn count or position. The view asks for a
-// new length with setColumns; the audio thread takes it over at its next segment.
+// `minimum`, `maximum`, `position` and `columns` from the message thread without a lock,
+// so all of them are relaxed atomics: the view may catch a column from two different
+// cycles, which shows for one frame and is accepted, but never a torn value. The view
+// asks for a new length with setColumns; the audio thread takes it over at its next
+// segment.
 class ScopeTrace : public AudioNode
 {
 public:
@@ -41,10 +41,10 @@ public:
     int getColumns() const noexcept        { return columns.load (std::memory_order_relaxed); }
     double getPosition() const noexcept    { return position.load (std::memory_order_relaxed); }
 
-    ParameterEntry& zoom;                  // for the view; capture does not use it
+    ParameterEntry& zoom;                  // names the view's zoom parameter; capture does not use it
     float restLevel = 0.0f;
-    float minimum[kMaxColumns];
-    float maximum[kMaxColumns];
+    std::atomic<float> minimum[kMaxColumns];
+    std::atomic<float> maximum[kMaxColumns];
     std::atomic<int> columns { kDefaultColumns };
     float frequency = 0.0f;
     std::atomic<double> position { 0.0 };

@@ -222,5 +222,6 @@ void Wave::buildDerivedTables()
 
 void Wave::clearDisplayTable()
 {
-    std::fill (displayTable, displayTable + kDisplaySize, 0.0f);
+    for (auto& v : displayTable)
+        v.store (0.0f, std::memory_order_relaxed);
 }

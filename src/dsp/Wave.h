@@ -31,7 +31,10 @@ public:
     int controlCount = 0;
     int32_t controlX[kMaxControlPoints] {};
     float controlY[kMaxControlPoints] {};
-    float displayTable[kDisplaySize] {};
+    // Written here, read by the editor on the message thread: relaxed atomics, so a view
+    // that catches a refresh half-way draws a mix of old and new values for one frame,
+    // and the flag (stored with release after the table) tells it to draw again.
+    std::atomic<float> displayTable[kDisplaySize] {};
     std::atomic<uint8_t> displayUpdated { 0 };
     uint8_t dirty = 1;
     int buildStage = 0;

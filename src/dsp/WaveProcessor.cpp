@@ -4,8 +4,6 @@
 #include "../events/Event.h"
 #include "../events/EventIds.h"
 
-#include <algorithm>
-
 WaveProcessor::WaveProcessor (AudioProcessorBase& owner)
     : AudioProcessorMixin (owner)
 {
@@ -98,7 +96,9 @@ void WaveProcessor::updateWaves()
             {
                 w.buildDerivedTables();
                 const float* const level0 = w.record.levelTables.target;
-                std::copy (level0, level0 + Wave::kDisplaySize, w.displayTable);
+
+                for (int k = 0; k < Wave::kDisplaySize; ++k)
+                    w.displayTable[k].store (level0[k], std::memory_order_relaxed);
             }
 
             w.displayUpdated.store (1, std::memory_order_release);

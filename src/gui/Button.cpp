@@ -1,4 +1,5 @@
 #include "Button.h"
+#include "Artwork.h"
 #include "Palette.h"
 #include "TipClient.h"
 #include "../events/Event.h"
@@ -9,13 +10,6 @@ const juce::Colour kGlyphNormal { 0xffa8a8a8 };
 const juce::Colour kGlyphLit { 0xffc9c9c9 };
 const juce::Colour kBackOver { 0x1dffffff };
 const juce::Colour kBackPressed { 0x28ffffff };
-
-std::unique_ptr<juce::Drawable> picture (const juce::Image& image)
-{
-    auto d = std::make_unique<juce::DrawableImage>();
-    d->setImage (image);
-    return d;
-}
 } // namespace
 
 int Button::framesOfType (int type) noexcept
@@ -42,19 +36,35 @@ juce::Image Button::iconPicture (const juce::Image& frame, juce::Colour glyph, j
 Button::Button (ControlEditor* owner, const void* pngData, int pngSize, int type)
     : juce::DrawableButton ("Button", juce::DrawableButton::ImageRaw), Control (owner)
 {
-    const auto strip = juce::ImageCache::getFromMemory (pngData, pngSize);
+    const ArtworkImage strip (pngData, pngSize);
     const int frames = framesOfType (type);
     const int w = strip.getWidth(), h = strip.getHeight() / frames;
-    auto frame = [&] (int k) { return strip.getClippedImage ({ 0, k * h, w, h }); };
+
+    // Each picture at its own size and, where the double-size artwork exists, at twice it.
+    struct Frame { juce::Image normal, hiRes; };
+    auto frame = [&] (int k) -> Frame
+    {
+        const auto& hi = strip.getHiRes();
+        return { strip.getImage().getClippedImage ({ 0, k * h, w, h }),
+                 hi.isValid() ? hi.getClippedImage ({ 0, k * 2 * h, 2 * w, 2 * h }) : juce::Image() };
+    };
 
     using D = std::unique_ptr<juce::Drawable>;
+    auto picture = [] (const Frame& f) -> D { return std::make_unique<ArtworkDrawable> (f.normal, f.hiRes); };
+
+    auto icon = [] (const Frame& f, juce::Colour glyph, juce::Colour back) -> D
+    {
+        return std::make_unique<ArtworkDrawable> (iconPicture (f.normal, glyph, back),
+                                                  f.hiRes.isValid() ? iconPicture (f.hiRes, glyph, back) : juce::Image());
+    };
+
     D normal, over, down, normalOn, overOn, downOn;
 
-    auto icons = [&] (const juce::Image& f, juce::Colour glyph, juce::Colour glyphLit, D& n, D& o, D& d)
+    auto icons = [&] (const Frame& f, juce::Colour glyph, juce::Colour glyphLit, D& n, D& o, D& d)
     {
-        n = picture (iconPicture (f, glyph, juce::Colours::transparentBlack));
-        o = picture (iconPicture (f, glyphLit, kBackOver));
-        d = picture (iconPicture (f, glyphLit, kBackPressed));
+        n = icon (f, glyph, juce::Colours::transparentBlack);
+        o = icon (f, glyphLit, kBackOver);
+        d = icon (f, glyphLit, kBackPressed);
     };
 
     switch (type)
@@ -129,6 +139,11 @@ Button* Button::setOffEventId (int id)
 }
 
 void Button::clicked (const juce::ModifierKeys& modifiers)
+{
+    runCallbacks (modifiers);
+}
+
+void Button::runCallbacks (const juce::ModifierKeys& modifiers)
 {
     for (auto& callback : modifiers.isShiftDown() ? shiftClickCallbacks : clickCallbacks)
         if (callback)

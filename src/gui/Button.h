@@ -31,6 +31,9 @@ public:
 
     void respond (const Event&) override;
 
+    // What a completed click does: the SHIFT callbacks when SHIFT is held, else the plain ones.
+    void runCallbacks (const juce::ModifierKeys&);
+
     static int framesOfType (int type) noexcept;
     static juce::Image iconPicture (const juce::Image& frame, juce::Colour glyph, juce::Colour background);
 

@@ -3,7 +3,7 @@
 ImagePanel::ImagePanel (ControlEditor* owner, const void* pngData, int pngSize, bool opaque)
     : Control (owner)
 {
-    image = juce::ImageCache::getFromMemory (pngData, pngSize);
+    image = ArtworkImage (pngData, pngSize);
     setSize (image.getWidth(), image.getHeight());
     setOpaque (opaque);
 }
@@ -18,5 +18,5 @@ ImagePanel::~ImagePanel()
 void ImagePanel::paint (juce::Graphics& g)
 {
     if (image.isValid())
-        g.drawImageAt (image, 0, 0);
+        image.drawAt (g, 0, 0);
 }

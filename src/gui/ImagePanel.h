@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Artwork.h"
 #include "Control.h"
 
 // A bitmap at its own size; the editor's background, on which every widget sits.
@@ -11,8 +12,8 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    const juce::Image& getImage() const noexcept { return image; }
+    const juce::Image& getImage() const noexcept { return image.getImage(); }
 
 private:
-    juce::Image image;
+    ArtworkImage image;
 };

@@ -6,12 +6,12 @@ Knob::Knob (AudioEditorBase* e, int index, const void* stripData, int stripSize,
             const void* disabledData, int disabledSize, float defaultV)
     : MouseMovable (e, index, defaultV)
 {
-    strip = juce::ImageCache::getFromMemory (stripData, stripSize);
+    strip = ArtworkImage (stripData, stripSize);
     frameSize = juce::jmax (1, strip.getWidth());
     frameCount = strip.getHeight() / frameSize;
 
     if (disabledData != nullptr)
-        disabledStrip = juce::ImageCache::getFromMemory (disabledData, disabledSize);
+        disabledStrip = ArtworkImage (disabledData, disabledSize);
 
     setSize (frameSize + 11, frameSize + 21);
     value = -1.0f;
@@ -106,5 +106,5 @@ void Knob::paintOverChildren (juce::Graphics& g)
 {
     const auto& source = isEnabled() || ! disabledStrip.isValid() ? strip : disabledStrip;
     g.setColour (juce::Colours::black);
-    g.drawImage (source, 6, 0, frameSize, frameSize, 0, frameOffset, frameSize, frameSize);
+    source.draw (g, { 6, 0, frameSize, frameSize }, { 0, frameOffset, frameSize, frameSize });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Artwork.h"
 #include "MouseMovable.h"
 
 #include <functional>
@@ -35,7 +36,7 @@ private:
     Label* addLabel (int sizeCode, int y, int height);
 
     int frameSize, frameCount, frameOffset = 0;
-    juce::Image strip, disabledStrip;
+    ArtworkImage strip, disabledStrip;
     Label* nameLabel = nullptr;
     Label* valueLabel = nullptr;
     Formatter formatter;

@@ -13,7 +13,7 @@ Layout::Layout()
     setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::colourAccent.withAlpha (0.8f));
 
     tickImage = juce::ImageCache::getFromMemory (WobblorImages::tick_png, WobblorImages::tick_pngSize);
-    tickDrawable.setImage (tickImage);
+    tickDrawable = std::make_unique<ArtworkDrawable> (tickImage, ArtworkImage::hiResOf (WobblorImages::tick_png));
 }
 
 std::unique_ptr<juce::DropShadower> Layout::createDropShadowerForComponent (juce::Component&)
@@ -50,7 +50,7 @@ void Layout::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
 
     // The bitmap tick sits in the icon column instead of JUCE's vector tick.
     juce::LookAndFeel_V2::drawPopupMenuItem (g, area, false, isActive, isHighlighted, false, hasSubMenu, text,
-                                             shortcutKeyText, isTicked ? &tickDrawable : nullptr, textColour);
+                                             shortcutKeyText, isTicked ? tickDrawable.get() : nullptr, textColour);
 }
 
 juce::Font Layout::getPopupMenuFont()
@@ -82,8 +82,7 @@ void Layout::drawComboBox (juce::Graphics& g, int, int, bool, int, int, int, int
 {
     if (auto* menu = dynamic_cast<Menu*> (&box))
     {
-        g.drawImage (menu->getStrip(), 0, 0, box.getWidth(), box.getHeight(),
-                     0, menu->getFrameOffset(), box.getWidth(), box.getHeight());
+        menu->getStrip().draw (g, box.getLocalBounds(), { 0, menu->getFrameOffset(), box.getWidth(), box.getHeight() });
     }
 
     box.setColour (juce::ComboBox::textColourId,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Artwork.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The editor's look and feel: dark rounded pop-up menus with a bitmap tick, drop-down
@@ -27,5 +29,5 @@ public:
 
 private:
     juce::Image tickImage;
-    juce::DrawableImage tickDrawable;
+    std::unique_ptr<ArtworkDrawable> tickDrawable;
 };

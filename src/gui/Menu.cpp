@@ -4,7 +4,7 @@
 Menu::Menu (AudioEditorBase* e, int index, const void* pngData, int pngSize, int states)
     : AudioControl (e, index), juce::ComboBox ("Menu"), stateCount (juce::jmax (1, states))
 {
-    strip = juce::ImageCache::getFromMemory (pngData, pngSize);
+    strip = ArtworkImage (pngData, pngSize);
     addListener (this);
     setSize (strip.getWidth(), strip.getHeight() / stateCount);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Artwork.h"
 #include "AudioControl.h"
 
 // A drop-down list for a stepped parameter, drawn over its own image strip (2 frames:
@@ -24,13 +25,13 @@ public:
     void paint (juce::Graphics&) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
-    const juce::Image& getStrip() const noexcept { return strip; }
+    const ArtworkImage& getStrip() const noexcept { return strip; }
     int getFrameOffset() const noexcept { return frameOffset; }
 
 private:
     void selectFrame();
 
-    juce::Image strip;
+    ArtworkImage strip;
     int stateCount;
     int frameOffset = 0;
     bool hovered = false;

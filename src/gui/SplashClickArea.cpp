@@ -4,7 +4,7 @@
 SplashClickArea::SplashClickArea (ControlEditor* owner, const void* pngData, int pngSize, Splash* s)
     : Control (owner), splash (s)
 {
-    image = juce::ImageCache::getFromMemory (pngData, pngSize);
+    image = ArtworkImage (pngData, pngSize);
     setSize (image.getWidth(), image.getHeight());
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTip ("Click for additional information.");
@@ -13,7 +13,7 @@ SplashClickArea::SplashClickArea (ControlEditor* owner, const void* pngData, int
 void SplashClickArea::paint (juce::Graphics& g)
 {
     if (hovered)
-        g.drawImageAt (image, 0, 0);
+        image.drawAt (g, 0, 0);
 }
 
 void SplashClickArea::mouseEnter (const juce::MouseEvent&)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Artwork.h"
 #include "Control.h"
 
 class Splash;
@@ -17,6 +18,6 @@ public:
 
 private:
     Splash* splash;
-    juce::Image image;
+    ArtworkImage image;
     bool hovered = false;
 };

@@ -5,7 +5,7 @@
 Switch::Switch (AudioEditorBase* e, int index)
     : AudioControl (e, index)
 {
-    picture = juce::ImageCache::getFromMemory (WobblorImages::switch_png, WobblorImages::switch_pngSize);
+    picture = ArtworkImage (WobblorImages::switch_png, WobblorImages::switch_pngSize);
     setSize (picture.getWidth() / frameCount, picture.getHeight());
 
     const int s = picture.getHeight() / frameCount;
@@ -44,5 +44,7 @@ void Switch::stepChanged (int k)
 
 void Switch::paint (juce::Graphics& g)
 {
-    g.drawImageAt (picture, -(picture.getWidth() * step / frameCount), 0);
+    // Frame `step` of the side-by-side frames.
+    const int frameWidth = picture.getWidth() / frameCount;
+    picture.draw (g, getLocalBounds(), { frameWidth * step, 0, frameWidth, picture.getHeight() });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Artwork.h"
 #include "AudioControl.h"
 
 #include <vector>
@@ -22,7 +23,7 @@ private:
     void select (juce::Point<int> position);
 
     bool vertical = true;
-    juce::Image picture;
+    ArtworkImage picture;
     int frameCount = 10;
     std::vector<int> boundaries;
     int step = 0;

@@ -4,6 +4,8 @@
 #include "../core/EngineModel.h"
 #include "ValueFormatters.h"
 #include "../gui/Button.h"
+#include "../gui/ButtonRow.h"
+#include "../gui/EditorSettings.h"
 #include "../gui/ButtonWithParameter.h"
 #include "../gui/Font.h"
 #include "../gui/Knob.h"
@@ -13,6 +15,10 @@
 #include "../gui/Switch.h"
 #include "../gui/ImagePanel.h"
 #include "../gui/Menu.h"
+#include "../gui/Palette.h"
+#include "../gui/wave/WaveControl.h"
+#include "../events/EventIds.h"
+#include "../dsp/OscilloscopeProcessor.h"
 
 #include <WobblorImages.h>
 
@@ -56,16 +62,23 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     addControl (m.visibleWave.index, waveSwitch);
     waveSwitch->setVisible (true);
     background->addChildComponent (waveSwitch);
-    // The wave view goes here; the switch stays above it.
+    addWaveView();
+    // The switch stays above the wave view.
     waveSwitch->toFront (false);
 
     addButtonWithParameter (m.scopeZoom.index, 307, 16, 5.0f / 13.0f,
                             "Click and move mouse up/down to zoom oscilloscope.\n\nCTRL-click to set the "
                             "oscilloscope's default zooming.");
 
+    addToolbar();
     addAboutScreen();
     addTipView();
     addUpdateLink();
+
+    // A right-click on the background, outside every control, offers the window sizes.
+    background->addMouseListener (this, false);
+    userScale = EditorSettings::loadScale();
+    applyScale();
 
     start();
 }
@@ -74,6 +87,125 @@ AudioEditor::~AudioEditor()
 {
     // First of all: from here on no other thread may reach this editor or its widgets.
     detachFromProcessor();
+}
+
+void AudioEditor::setScaleFactor (float newHostScale)
+{
+    hostScale = newHostScale > 0.0f ? newHostScale : 1.0f;
+    applyScale();
+}
+
+void AudioEditor::setUserScale (float scale)
+{
+    userScale = scale;
+    EditorSettings::saveScale (scale);
+    applyScale();
+}
+
+void AudioEditor::applyScale()
+{
+    AudioEditorHelpers::setScaleFactor (hostScale * userScale);
+}
+
+void AudioEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == background && e.mods.isPopupMenu())
+        showScaleMenu();
+}
+
+void AudioEditor::showScaleMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLayout());
+    menu.addSectionHeader ("Editor size");
+
+    int count = 0;
+    const float* scales = EditorSettings::scaleChoices (count);
+    for (int i = 0; i < count; ++i)
+        menu.addItem (i + 1, juce::String (juce::roundToInt (scales[i] * 100.0f)) + " %", true,
+                      std::abs (scales[i] - userScale) < 0.001f);
+
+    // Asynchronous: a plug-in must never run a modal loop.
+    juce::Component::SafePointer<AudioEditor> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (background),
+                        [self, scales, count] (int chosen)
+                        {
+                            if (self != nullptr && juce::isPositiveAndNotGreaterThan (chosen, count) && chosen > 0)
+                                self->setUserScale (scales[chosen - 1]);
+                        });
+}
+
+void AudioEditor::addWaveView()
+{
+    auto& m = *engineModel;
+    auto* scope = owner.getOscilloscope();
+    auto* view = new WaveControl (this, *owner.getWaveProcessor()->getWaveEditorState(), Palette::colourAccent.getARGB(),
+                                  scope != nullptr ? scope->getScopeSource (0) : nullptr);
+    view->setNameText ("Panning");
+    // The readout shows the pan position: a wave value of 1 is full left.
+    view->setValueFormatter ([] (float value) { return ValueFormatters::pan (1.0f - value); });
+    view->setTopLeftPosition (35, 0);
+    view->setVisible (true);
+    background->addChildComponent (view);
+    view->addToEditor (m.visibleWave.index);
+    waveView.store (view, std::memory_order_release);
+}
+
+void AudioEditor::setPlayPosition (float phase, float frequency)
+{
+    if (auto* view = waveView.load (std::memory_order_acquire))
+        view->setPlayPosition (phase, frequency);
+}
+
+void AudioEditor::addToolbar()
+{
+    auto* view = waveView.load (std::memory_order_relaxed);
+    const auto& state = *owner.getWaveProcessor()->getWaveEditorState();
+    int zoomHeight = 0;
+    for (auto* control : controlsByParameter[engineModel->scopeZoom.index])
+        if (auto* zoom = dynamic_cast<ButtonWithParameter*> (control))
+            zoomHeight = zoom->getHeight();
+
+    auto* row = new ButtonRow (this);
+    row->setTopLeftPosition (307, zoomHeight + 32);
+    row->setVisible (true);
+    background->addChildComponent (row);
+
+    using namespace WobblorImages;
+    using M = WaveControl::WaveModifier;
+    auto modifier = [view] (M m) { return [view, m] { view->applyModifier (m); }; };
+
+    row->addButton (true, tool_delete_png, tool_delete_pngSize, "Delete points.", 0)
+        ->setCallbacks (modifier (M::DeletePoints));
+
+    auto* steps = row->addButton (true, tool_steps_png, tool_steps_pngSize, "Activate steps drawing.", 1);
+    steps->setOnEventId (kEventStepsDrawingOn)->setOffEventId (kEventStepsDrawingOff)
+        ->setCallbacks ([view] { view->toggleStepsDrawing (false); });
+    steps->setToggleState (state.stepsDrawing != 0, juce::dontSendNotification);
+
+    auto* snap = row->addButton (false, tool_snap_png, tool_snap_pngSize,
+                                 "Snap to waveform grid when moving a point. You can hold SHIFT while moving a point to "
+                                 "temporarily inverse this setting.", 1);
+    snap->setOnEventId (kEventSnapOn)->setOffEventId (kEventSnapOff)->setCallbacks ([view] { view->toggleSnap(); });
+    snap->setToggleState (state.snapToGrid != 0, juce::dontSendNotification);
+
+    row->addButton (true, tool_sine_png, tool_sine_pngSize, "Select classic analog waveform: Sine", 0)
+        ->setCallbacks (modifier (M::ShapeSine));
+    row->addButton (false, tool_triangle_png, tool_triangle_pngSize, "Select classic analog waveform: Triangle", 0)
+        ->setCallbacks (modifier (M::ShapeTriangle));
+    row->addButton (false, tool_randomize_png, tool_randomize_pngSize,
+                    "Randomize waveform points. The randomized waveform will contain the same number of points as the "
+                    "current waveform.\n\nIf snapping to waveform grid is activated, the randomized points will snap to "
+                    "the grid.", 0)
+        ->setCallbacks (modifier (M::Randomize));
+    row->addButton (true, tool_earlier_png, tool_earlier_pngSize, "Move up in time.\n\nSHIFT-click for more precise adjustments.", 0)
+        ->setCallbacks (modifier (M::TimeEarlier), modifier (M::TimeEarlierFine));
+    row->addButton (false, tool_later_png, tool_later_pngSize, "Move down in time.\n\nSHIFT-click for more precise adjustments.", 0)
+        ->setCallbacks (modifier (M::TimeLater), modifier (M::TimeLaterFine));
+    row->addButton (true, tool_undo_png, tool_undo_pngSize, "Undo waveform changes.", 0)
+        ->setCallbacks (modifier (M::Undo));
+    row->addButton (false, tool_redo_png, tool_redo_pngSize, "Redo waveform changes.", 0)
+        ->setCallbacks (modifier (M::Redo));
 }
 
 void AudioEditor::addAboutScreen()

@@ -2,7 +2,10 @@
 
 #include "../gui/AudioEditorHelpers.h"
 
+#include <atomic>
+
 class AudioProcessor;
+class WaveControl;
 
 // The plug-in window: every control of the product at its place on the background.
 // Afterwards it only enables and disables the controls that depend on other settings.
@@ -16,6 +19,15 @@ public:
     ~AudioEditor() override;
 
     void editorStepChanged (int index, int step) override;
+    // Audio thread: hands the oscillator's position to the wave view.
+    void setPlayPosition (float phase, float frequency) override;
+
+    // The window's size: the user's choice (100, 150 or 200 %, remembered per user) times
+    // the scale the host reports for its screen.
+    void setScaleFactor (float hostScale) override;
+    void setUserScale (float scale);
+    float getUserScale() const noexcept { return userScale; }
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     void addMenus();
@@ -23,6 +35,15 @@ private:
     void addTipView();
     void addUpdateLink();
     void showUsedWave();
+    void addWaveView();
+    void addToolbar();
+
+    void applyScale();
+    void showScaleMenu();
 
     AudioProcessor& owner;
+    // Set before the processor links this editor, read by the audio thread.
+    std::atomic<WaveControl*> waveView { nullptr };
+    float userScale = 1.0f;
+    float hostScale = 1.0f;
 };

@@ -2,6 +2,7 @@
 // ends of the range, resets, wheel steps, gestures, frames, the switch and the menus,
 // and disabled widgets that keep following the host but ignore the pointer.
 #include "EditorFixture.h"
+#include "FakePointer.h"
 #include "gui/AudioEditorHelpers.h"
 #include "gui/Button.h"
 #include "gui/ButtonWithParameter.h"
@@ -21,22 +22,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-// The pointer as the test moves it; records where the widget puts it back.
-struct FakePointer : public Pointer
-{
-    juce::Point<int> position { 500, 500 };
-    juce::ModifierKeys mods { juce::ModifierKeys::leftButtonModifier };
-    std::vector<juce::Point<int>> warps;
-    int hides = 0, restores = 0;
-
-    juce::Point<int> getScreenPosition() override         { return position; }
-    void setScreenPosition (juce::Point<int> p) override  { position = p; warps.push_back (p); }
-    juce::ModifierKeys getLiveModifiers() override        { return mods; }
-    int getDisplayHeightAt (juce::Point<int>) override    { return 1000; }
-    void hideCursor (juce::Component&) override           { ++hides; }
-    void restoreCursor (juce::Component&, const juce::MouseCursor&) override { ++restores; }
-};
-
 struct GestureCounter : public juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}

@@ -7,13 +7,35 @@
 #include <vector>
 
 // The waves' editing state. It lives in the processor so that it outlives every editor
-// window: rows, histories and the links to each wave's display table.
+// window: rows, clipboard, toggles, histories and the links to each wave's display table.
+//
+// Threads: everything here belongs to the message thread, except what the links point
+// at: the wave model writes the display tables and sets their flags on the audio side;
+// both are atomics, read (and the flag cleared) by the view.
 class WaveEditorState
 {
 public:
+    // Mirror of the point parameters of every wave, kept by the view's parameter hooks.
     WavePoints rows[kNumWaves] {};
-    const float* displayTables[kNumWaves] {};
+
+    WavePoints clipboard {};
+    uint8_t clipboardFilled = 0;
+    uint8_t stepsDrawing = 0;
+    uint8_t showTriplets = 0;
+    uint8_t snapToGrid = 0;
+    uint8_t oscInputShown = 1;
+    uint8_t oscOutputShown = 1;
+    uint8_t oscLeftShown = 1;
+    uint8_t oscRightShown = 1;
+
+    // Per wave: one cycle of the curve (8192 values, -1..1) and its "refreshed" flag.
+    const std::atomic<float>* displayTables[kNumWaves] {};
     std::atomic<uint8_t>* displayUpdated[kNumWaves] {};
+
+    // Per wave and slot: the point's offset inside the selection rectangle.
+    int32_t selectionOffsetX[kNumWaves][kPointsPerWave] {};
+    int32_t selectionOffsetY[kNumWaves][kPointsPerWave] {};
+
     int firstPointParameter = -1;
 
     std::vector<WavePoints> undoHistory[kNumWaves];

@@ -1,0 +1,85 @@
+#include "Artwork.h"
+
+#include <WobblorImages.h>
+
+#include <map>
+
+ArtworkImage::ArtworkImage (const void* pngData, int pngSize)
+    : normal (juce::ImageCache::getFromMemory (pngData, pngSize)),
+      hiRes (hiResOf (pngData))
+{
+}
+
+juce::Image ArtworkImage::hiResOf (const void* pngData)
+{
+    // Built once, on the message thread: from each picture's data to its double-size data.
+    static const auto pairs = []
+    {
+        std::map<const void*, std::pair<const char*, int>> result;
+        std::map<juce::String, const char*> byName;
+
+        for (int i = 0; i < WobblorImages::namedResourceListSize; ++i)
+            byName[WobblorImages::originalFilenames[i]] = WobblorImages::namedResourceList[i];
+
+        for (int i = 0; i < WobblorImages::namedResourceListSize; ++i)
+        {
+            const juce::String file (WobblorImages::originalFilenames[i]);
+            const auto it = byName.find (file.upToLastOccurrenceOf (".png", false, false) + "_2x.png");
+
+            if (! file.endsWith (".png") || it == byName.end())
+                continue;
+
+            int size = 0, hiSize = 0;
+            const auto* data = WobblorImages::getNamedResource (WobblorImages::namedResourceList[i], size);
+            const auto* hiData = WobblorImages::getNamedResource (it->second, hiSize);
+            result[data] = { hiData, hiSize };
+        }
+
+        return result;
+    }();
+
+    const auto it = pairs.find (pngData);
+    return it == pairs.end() ? juce::Image() : juce::ImageCache::getFromMemory (it->second.first, it->second.second);
+}
+
+bool ArtworkImage::isScaledUp (juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor() > 1.01f;
+}
+
+void ArtworkImage::draw (juce::Graphics& g, juce::Rectangle<int> d, juce::Rectangle<int> s) const
+{
+    if (hiRes.isValid() && isScaledUp (g))
+        g.drawImage (hiRes, d.getX(), d.getY(), d.getWidth(), d.getHeight(),
+                     s.getX() * 2, s.getY() * 2, s.getWidth() * 2, s.getHeight() * 2);
+    else
+        g.drawImage (normal, d.getX(), d.getY(), d.getWidth(), d.getHeight(),
+                     s.getX(), s.getY(), s.getWidth(), s.getHeight());
+}
+
+ArtworkDrawable::ArtworkDrawable (const juce::Image& normal, const juce::Image& hi)
+    : hiRes (hi)
+{
+    setImage (normal);
+}
+
+void ArtworkDrawable::paint (juce::Graphics& g)
+{
+    if (! hiRes.isValid() || ! ArtworkImage::isScaledUp (g))
+    {
+        juce::DrawableImage::paint (g);
+        return;
+    }
+
+    g.setOpacity (getOpacity());
+    g.drawImage (hiRes, getImage().getBounds().toFloat());
+}
+
+std::unique_ptr<juce::Drawable> ArtworkDrawable::createCopy() const
+{
+    auto copy = std::make_unique<ArtworkDrawable> (getImage(), hiRes);
+    copy->setOpacity (getOpacity());
+    copy->setOverlayColour (getOverlayColour());
+    copy->setBoundingBox (getBoundingBox());
+    return copy;
+}
