@@ -102,23 +102,24 @@ void AudioEditorBase::setParameterStep (int index, int step)
     processor->changeParameter (index, valueOfStep (juce::jlimit (0, n - 1, step), n), true);
 }
 
-void AudioEditorBase::deliverParameterValue (int index, float value)
+template <typename Call>
+void AudioEditorBase::forEachAudioControl (int index, Call&& call)
 {
     if (const auto it = controlsByParameter.find (index); it != controlsByParameter.end())
         for (auto* control : it->second)
             if (auto* audio = dynamic_cast<AudioControl*> (control))
-                audio->parameterValueChanged (index, value);
+                call (*audio);
+}
 
+void AudioEditorBase::deliverParameterValue (int index, float value)
+{
+    forEachAudioControl (index, [=] (AudioControl& c) { c.parameterValueChanged (index, value); });
     editorValueChanged (index, value);
 }
 
 void AudioEditorBase::deliverParameterStep (int index, int step)
 {
-    if (const auto it = controlsByParameter.find (index); it != controlsByParameter.end())
-        for (auto* control : it->second)
-            if (auto* audio = dynamic_cast<AudioControl*> (control))
-                audio->parameterStepChanged (index, step);
-
+    forEachAudioControl (index, [=] (AudioControl& c) { c.parameterStepChanged (index, step); });
     editorStepChanged (index, step);
 }
 

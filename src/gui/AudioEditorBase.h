@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+class AudioControl;
 class AudioProcessorBase;
 class Control;
 class EngineModel;
@@ -83,6 +84,8 @@ private:
         std::atomic<juce::uint64> word { 0 };   // serial and step or value bits
     };
 
+    template <typename Call>
+    void forEachAudioControl (int index, Call&& call);
     bool storePending (int index, bool isStep, juce::uint32 bits, juce::uint32 serial) noexcept;
     void post (int index, bool isStep, juce::uint32 bits, juce::uint32 serial) noexcept;
 
