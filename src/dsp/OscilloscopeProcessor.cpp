@@ -48,16 +48,14 @@ void OscilloscopeProcessor::beginSegment (juce::AudioBuffer<float>& buffer, int 
     const double phase = source->phase - std::nearbyint (source->phase - 0.499999985);
     const auto frequency = (float) source->frequency;
 
-    for (auto& trace : set.traces)
-        trace->startSegment (phase, frequency);
+    set.startSegment (phase, frequency);
 
     const int channels = juce::jmin (processor->getTotalNumInputChannels(), buffer.getNumChannels());
 
     if (channels <= 0 || numSamples <= 0)
         return;
 
-    set[ScopeTraceSet::kInputLeft].feed (buffer.getReadPointer (0, offset), numSamples);
-    set[ScopeTraceSet::kInputRight].feed (buffer.getReadPointer (channelFor (1, channels), offset), numSamples);
+    set.feedInputs (buffer.getReadPointer (0, offset), buffer.getReadPointer (channelFor (1, channels), offset), numSamples);
 }
 
 void OscilloscopeProcessor::endSegment (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&, int offset, int numSamples)
@@ -71,8 +69,7 @@ void OscilloscopeProcessor::endSegment (juce::AudioBuffer<float>& buffer, juce::
     if (channels <= 0 || numSamples <= 0)
         return;
 
-    set[ScopeTraceSet::kOutputLeft].feed (buffer.getReadPointer (0, offset), numSamples);
-    set[ScopeTraceSet::kOutputRight].feed (buffer.getReadPointer (channelFor (1, channels), offset), numSamples);
+    set.feedOutputs (buffer.getReadPointer (0, offset), buffer.getReadPointer (channelFor (1, channels), offset), numSamples);
 }
 
 void OscilloscopeProcessor::noteStarted (const NoteEvent&)
