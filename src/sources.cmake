@@ -52,6 +52,7 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/gui/Menu.cpp
     ${WOBBLOR_SRC}/gui/MessageScreen.cpp
     ${WOBBLOR_SRC}/gui/MouseMovable.cpp
+    ${WOBBLOR_SRC}/gui/ResizeHandle.cpp
     ${WOBBLOR_SRC}/gui/Pointer.cpp
     ${WOBBLOR_SRC}/gui/ScrollableText.cpp
     ${WOBBLOR_SRC}/gui/Splash.cpp
@@ -59,8 +60,11 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/gui/Switch.cpp
     ${WOBBLOR_SRC}/gui/TipClient.cpp
 
+    ${WOBBLOR_SRC}/gui/wave/Selection.cpp
     ${WOBBLOR_SRC}/gui/wave/WaveControl.cpp
+    ${WOBBLOR_SRC}/gui/wave/WaveControlPopup.cpp
     ${WOBBLOR_SRC}/gui/wave/WaveEdits.cpp
+    ${WOBBLOR_SRC}/gui/wave/WaveHistory.cpp
     ${WOBBLOR_SRC}/gui/wave/WavePainter.cpp
 
     ${WOBBLOR_SRC}/plugin/AudioEditor.cpp

@@ -1,5 +1,8 @@
 #include "ProcessorProbe.h"
+#include "core/AudioProcessorMixin.h"
 #include "gui/AudioEditorBase.h"
+#include "gui/ImagePanel.h"
+#include "gui/wave/WaveControl.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +326,71 @@ TEST (ThreadStress, EditorsOpeningAndClosingLeaveTheSoundAlone)
     ASSERT_EQ (alone.size(), watched.size());
     EXPECT_TRUE (std::memcmp (alone.data(), watched.data(), alone.size() * sizeof (float)) == 0)
         << "the output differs when editors open and close";
+}
+
+// Programs become current on a host thread while the message thread edits waves and
+// walks their histories, first with no editor open, then through the wave view: the
+// load only asks for the reset and the message thread does it, so the histories are
+// never touched by two threads (ThreadSanitizer watches this one).
+TEST (ThreadStress, ProgramChangesDuringWaveEditsLeaveTheHistoriesToTheMessageThread)
+{
+    ProcessorProbe p;
+    p.expireAllHolds();
+    auto& state = *p.getWaveProcessor()->getWaveEditorState();
+    std::atomic<bool> running { true };
+    std::atomic<int> loads { 0 };
+
+    std::thread host ([&]
+    {
+        for (int k = 0; running; ++k)
+        {
+            p.setCurrentProgram (k % 16);
+            ++loads;
+        }
+    });
+
+    // No editor: the histories kept in the processor's state.
+    WavePoints row {};
+    row.type[0] = 1;
+    for (int k = 0; k < 3000; ++k)
+    {
+        row.x[0] = k % 8192;
+        auto& history = state.history (k % kNumWaves);
+        history.commit (row);
+        if (k % 3 == 0)
+            history.undo (row);
+        if (k % 5 == 0)
+            history.redo();
+    }
+
+    // An editor: the view commits, undoes and redoes around every modifier.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    auto* base = dynamic_cast<AudioEditorBase*> (editor.get());
+    ASSERT_NE (base, nullptr);
+    WaveControl* view = nullptr;
+    for (auto* child : base->getBackground()->getChildren())
+        if (auto* v = dynamic_cast<WaveControl*> (child))
+            view = v;
+    ASSERT_NE (view, nullptr);
+
+    const WaveControl::WaveModifier edits[] = { WaveControl::ShapeSine, WaveControl::TimeLater, WaveControl::Undo,
+                                                WaveControl::Redo, WaveControl::Randomize, WaveControl::Undo };
+    for (int k = 0; k < 600; ++k)
+    {
+        view->applyModifier (edits[k % 6]);
+        base->drainParameterMailbox();
+        base->dispatcher.deliverQueued();
+    }
+
+    while (loads < 10)
+        std::this_thread::yield();
+    running = false;
+    host.join();
+
+    // The last load is honoured by the next use on the message thread.
+    p.setCurrentProgram (3);
+    EXPECT_EQ (state.history (0).size(), 0);
+    EXPECT_EQ (state.history (9).getPosition(), -1);
 }
 
 } // namespace

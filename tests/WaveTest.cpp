@@ -660,23 +660,24 @@ TEST_F (WaveProcessorFixture, EveryWaveStartsDirtyAndTheFirstTwoUpdatesBuildAll)
 
 TEST_F (WaveProcessorFixture, ProgramLoadedEventClearsEveryHistory)
 {
-    WavePoints snapshot {};
+    WavePoints before {}, after {};
+    after.type[0] = 1;
 
     for (int w = 0; w < kNumWaves; ++w)
     {
-        state.undoHistory[w].push_back (snapshot);
-        state.redoHistory[w].push_back (snapshot);
+        state.history (w).commit (before);
+        state.history (w).commit (after);
     }
 
     processor->dispatcher.post (StringEvent (kEventTip, "not this one"), false);
-    EXPECT_EQ (state.undoHistory[9].size(), 1u);
+    EXPECT_EQ (state.history (9).size(), 2);
 
     processor->dispatcher.post (StringEvent (kEventProgramLoaded), false);
 
     for (int w = 0; w < kNumWaves; ++w)
     {
-        EXPECT_TRUE (state.undoHistory[w].empty()) << w;
-        EXPECT_TRUE (state.redoHistory[w].empty()) << w;
+        EXPECT_EQ (state.history (w).size(), 0) << w;
+        EXPECT_EQ (state.history (w).getPosition(), -1) << w;
     }
 }
 } // namespace

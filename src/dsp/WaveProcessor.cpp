@@ -14,9 +14,10 @@ WaveProcessor::~WaveProcessor() = default;
 
 void WaveProcessor::respond (const Event& event)
 {
-    // A new program replaces every wave, so older edits can no longer be undone.
+    // A new program replaces every wave, so older edits can no longer be undone. This may
+    // run on any thread: the message thread does the reset.
     if (event.id == kEventProgramLoaded)
-        editorState.clearHistories();
+        editorState.requestHistoryReset();
 }
 
 void WaveProcessor::prepareBlock (juce::AudioBuffer<float>&)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,15 @@ struct WaveViewFixture : public ::testing::Test
     std::unique_ptr<WaveControl> view;
     HostRecorder host;
     TipRecorder tips { &editor };
+    // Menus the view opens, kept instead of shown; choose() picks an item of the last.
+    struct OpenedMenu
+    {
+        juce::PopupMenu menu;
+        std::function<void (int)> chosen;
+    };
+    std::vector<OpenedMenu> menus;
+    WaveControlPopup::ScopedOpener keepMenus { [this] (juce::PopupMenu&& m, juce::Rectangle<int>, std::function<void (int)> c)
+                                               { menus.push_back ({ std::move (m), std::move (c) }); } };
     std::atomic<float> ramp[8192];
     const std::atomic<float>* savedTable = nullptr;
 

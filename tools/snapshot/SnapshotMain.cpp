@@ -2,11 +2,14 @@
 // without a window; for looking at the editor and for the pictures in docs/images.
 //
 //     wobblor-snapshot <folder> [--splash] [--program N] [--audio BARS] [--drag]
-//                      [--name NAME] [--crop X,Y,W,H]
+//                      [--select] [--band] [--menu] [--name NAME] [--crop X,Y,W,H]
 //
 // --audio plays bars of the built-in drum pattern through the processor at 120 bpm
 // first, so the oscilloscope and the play position show; --drag leaves a point of the
-// shown wave in the middle of a drag; --crop keeps a part of the window.
+// shown wave in the middle of a drag; --select selects every point of the shown wave;
+// --band leaves a rubber band being drawn over the middle of the cycle; --menu opens the
+// wave view's context menu (menus need a display: run it under xvfb-run); --crop keeps
+// a part of the window.
 
 #include "../render/RenderPlayHead.h"
 #include "../render/TestSignal.h"
@@ -110,6 +113,21 @@ void dragAPoint (WaveControl& view, WaveEditorState& state, StillPointer& pointe
     }
 }
 
+// A SHIFT-drag on empty space over the middle of the cycle, not yet released.
+void drawABand (WaveControl& view)
+{
+    const auto& g = view.getGeometry();
+    const juce::Point<int> from (g.valueMargin + 30, (int) g.timePixelOf (2600)), to (g.valueLength - 40, (int) g.timePixelOf (5600));
+    const juce::ModifierKeys shift (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    const auto event = [&] (juce::Point<int> now)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), now.toFloat(), shift, 0.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &view, &view, juce::Time(), from.toFloat(), juce::Time(), 1, false);
+    };
+    view.mouseDown (event (from));
+    view.mouseDrag (event (to));
+}
+
 juce::Rectangle<int> parseRect (const juce::String& text)
 {
     juce::StringArray parts;
@@ -127,12 +145,12 @@ int main (int argc, char** argv)
     if (argc < 2)
     {
         std::cerr << "usage: wobblor-snapshot <folder> [--splash] [--program N] [--audio BARS] [--drag] "
-                     "[--name NAME] [--crop X,Y,W,H]\n";
+                     "[--select] [--band] [--menu] [--name NAME] [--crop X,Y,W,H]\n";
         return 2;
     }
 
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    bool splash = false, drag = false;
+    bool splash = false, drag = false, select = false, band = false, menu = false;
     int program = 0, bars = 0;
     juce::String name;
     juce::Rectangle<int> crop;
@@ -144,6 +162,12 @@ int main (int argc, char** argv)
             splash = true;
         else if (arg == "--drag")
             drag = true;
+        else if (arg == "--select")
+            select = true;
+        else if (arg == "--band")
+            band = true;
+        else if (arg == "--menu")
+            menu = true;
         else if (arg == "--program" && i + 1 < argc)
             program = juce::String (argv[++i]).getIntValue();
         else if (arg == "--audio" && i + 1 < argc)
@@ -183,6 +207,32 @@ int main (int argc, char** argv)
         if (auto* view = waveViewOf (*base))
             dragAPoint (*view, *processor.getWaveProcessor()->getWaveEditorState(), pointer);
 
+    // The menu opens inside the editor, where the picture can see it.
+    WaveControlPopup::ScopedOpener menuInEditor ([&editor] (juce::PopupMenu&& m, juce::Rectangle<int> target,
+                                                            std::function<void (int)>)
+    {
+        const auto local = editor->getLocalArea (nullptr, target);
+        m.showMenuAsync (juce::PopupMenu::Options().withParentComponent (editor.get()).withTargetScreenArea (local));
+    });
+
+    const int childrenBeforeMenu = editor->getNumChildComponents();
+
+    if (auto* view = waveViewOf (*base))
+    {
+        if (select)
+            view->selectAll (view->getShownWave());
+        if (band)
+            drawABand (*view);
+        if (menu)
+        {
+            const juce::Point<int> at (view->getGeometry().valueLength / 2, (int) view->getGeometry().timePixelOf (7000));
+            const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+            view->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), right,
+                                               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, view, view, juce::Time(), at.toFloat(),
+                                               juce::Time(), 1, false));
+        }
+    }
+
     if (bars > 0)
         playDrums (processor, bars);
     else
@@ -215,6 +265,12 @@ int main (int argc, char** argv)
         }
         std::cout << file.getFullPathName() << "\n";
     }
+
+    // An open menu window belongs to the menu system, which deletes it only at shutdown:
+    // it must not be the editor's child by then.
+    juce::PopupMenu::dismissAllActiveMenus();
+    while (editor->getNumChildComponents() > childrenBeforeMenu)
+        editor->removeChildComponent (editor->getNumChildComponents() - 1);
 
     return 0;
 }

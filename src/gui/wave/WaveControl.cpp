@@ -106,8 +106,23 @@ void WaveControl::setPoint (int wave, int slot, int x, float y, int type)
 
 void WaveControl::applyRow (int wave, const WavePoints& target)
 {
+    // Each change its own gesture, so that hosts record it as one edit.
     for (int slot = 0; slot < kPointsPerWave; ++slot)
+    {
+        const auto& row = state.rows[wave];
+        const bool fields[] = { ! isPinned (slot) && row.x[slot] != target.x[slot], row.y[slot] != target.y[slot],
+                                ! isPinned (slot) && row.type[slot] != target.type[slot] };
+
+        for (int f : { PointParameter::kX, PointParameter::kY, PointParameter::kType })
+            if (fields[f])
+                beginGesture (parameterOf (wave, slot, f));
+
         setPoint (wave, slot, target.x[slot], target.y[slot], target.type[slot]);
+
+        for (int f : { PointParameter::kX, PointParameter::kY, PointParameter::kType })
+            if (fields[f])
+                endGesture (parameterOf (wave, slot, f));
+    }
 }
 
 //==============================================================================
@@ -115,30 +130,382 @@ bool WaveControl::applyModifier (WaveModifier m)
 {
     const int w = shownWave;
     WavePoints target = state.rows[w];
+    const bool shape = (m >= 9 && m <= 15) || (m >= 17 && m <= 24);
 
-    switch (m)
-    {
-        case DeletePoints:      WaveEdits::deleteAll (target); break;
-        case TimeEarlier:       WaveEdits::rotate (target, -512); break;
-        case TimeEarlierFine:   WaveEdits::rotate (target, -32); break;
-        case TimeLater:         WaveEdits::rotate (target, 512); break;
-        case TimeLaterFine:     WaveEdits::rotate (target, 32); break;
-        case ShapeSine:         WaveEdits::applyShape (target, WaveEdits::Shape::sine); break;
-        case ShapeTriangle:     WaveEdits::applyShape (target, WaveEdits::Shape::triangle); break;
-        // Value moves act on selected points only; without a selection nothing moves.
-        case ValueUp: case ValueUpFine: case ValueDown: case ValueDownFine: break;
-        // Randomize, undo and redo belong to the edit history.
-        case Randomize: case Undo: case Redo:
-        default:                return false;
-    }
+    if (! shape && (m < DeletePoints || m > Redo))
+        return false;
 
-    if (m > TimeLaterFine)
+    const bool keepsSelection = m <= TimeLaterFine || m == Undo || m == Redo;
+
+    if (! keepsSelection)
         clearSelection();
 
     commitHistory (w);
-    applyRow (w, target);
-    commitHistory (w);
+
+    const std::vector<int> none;
+    const auto& selected = selection != nullptr ? selection->slots : none;
+    constexpr float coarse = 1.0f - 1.0f / 1.05f, fine = 1.0f - 1.0f / 1.006f;
+
+    switch (m)
+    {
+        case DeletePoints:
+            if (hasSelection())
+            {
+                WaveEdits::deleteSlots (target, selected);
+                applyRow (w, target);
+                clearSelection();
+            }
+            else
+            {
+                WaveEdits::deleteAll (target);
+                applyRow (w, target);
+            }
+            break;
+
+        case ValueUp: case ValueUpFine: case ValueDown: case ValueDownFine:
+        {
+            const float delta = m == ValueUp ? coarse : m == ValueUpFine ? fine : m == ValueDown ? -coarse : -fine;
+
+            if (WaveEdits::moveValues (target, selected, delta))
+            {
+                applyRow (w, target);
+                updateSelectionGeometry (true);
+            }
+            break;
+        }
+
+        case TimeEarlier: case TimeEarlierFine: case TimeLater: case TimeLaterFine:
+        {
+            const int step = m == TimeEarlier || m == TimeLater ? 512 : 32;
+            const int delta = m == TimeEarlier || m == TimeEarlierFine ? -step : step;
+
+            if (! hasSelection())
+            {
+                WaveEdits::rotate (target, delta);
+                applyRow (w, target);
+            }
+            else if (WaveEdits::moveTimes (target, selected, delta))
+            {
+                applyRow (w, target);
+                updateSelectionGeometry (true);
+            }
+            break;
+        }
+
+        case Randomize:
+            WaveEdits::randomize (target, [this] { return random.nextInt (32768); }, state.snapToGrid != 0, grid());
+            applyRow (w, target);
+            postMessage ("Randomized existing points.");
+            break;
+
+        case Undo:  undo (w); break;
+        case Redo:  redo (w); break;
+
+        case ShapeSine: case ShapeTriangle:
+        default:
+            WaveEdits::applyShape (target, m);
+            applyRow (w, target);
+            break;
+    }
+
+    if (m != Undo && m != Redo)
+        commitHistory (w);
+
     return true;
+}
+
+//==============================================================================
+void WaveControl::commitHistory (int wave)
+{
+    state.history (wave).commit (state.rows[wave]);
+}
+
+void WaveControl::undo (int wave)
+{
+    if (const auto* row = state.history (wave).undo (state.rows[wave]))
+    {
+        const WavePoints target = *row;
+        applyRow (wave, target);
+        clearSelection();
+    }
+    else
+    {
+        postMessage ("There is no edit to undo.");
+    }
+}
+
+void WaveControl::redo (int wave)
+{
+    if (const auto* row = state.history (wave).redo())
+    {
+        const WavePoints target = *row;
+        applyRow (wave, target);
+        clearSelection();
+    }
+    else
+    {
+        postMessage ("There is no edit to redo.");
+    }
+}
+
+void WaveControl::copy (int wave)
+{
+    state.clipboard = state.rows[wave];
+    state.clipboardFilled = 1;
+    postMessage ("Copied waveform to buffer.");
+}
+
+void WaveControl::paste (int wave)
+{
+    if (state.clipboardFilled == 0)
+    {
+        postMessage ("There is no copied waveform to paste from buffer.");
+        return;
+    }
+
+    clearSelection();
+    const WavePoints target = state.clipboard;
+    applyRow (wave, target);
+    postMessage ("Pasted waveform from buffer.");
+}
+
+//==============================================================================
+WaveControlPopup::Facts WaveControl::menuFacts() const
+{
+    return { WaveEdits::countPoints (state.rows[shownWave]), state.stepsDrawing != 0, state.showTriplets != 0,
+             state.clipboardFilled != 0, fixedGrid };
+}
+
+void WaveControl::performMenuItem (int id)
+{
+    const int w = shownWave;
+
+    switch (id)
+    {
+        case WaveControlPopup::selectAll:     selectAll (w); break;
+        case WaveControlPopup::stepsDrawing:  toggleStepsDrawing (true); break;
+        case WaveControlPopup::flipChannels:  commitHistory (w); flipValues (w); commitHistory (w); break;
+        case WaveControlPopup::showTriplets:  state.showTriplets = state.showTriplets != 0 ? 0 : 1; repaint(); break;
+        case WaveControlPopup::copy:          copy (w); break;
+        case WaveControlPopup::paste:         commitHistory (w); paste (w); commitHistory (w); break;
+        default:                              break;
+    }
+}
+
+//==============================================================================
+// Moves the points whenever the selection component moves or is resized.
+class WaveControl::SelectionListener : public juce::ComponentListener
+{
+public:
+    explicit SelectionListener (WaveControl& v) : view (v) {}
+    void componentMovedOrResized (juce::Component&, bool, bool) override { view.followSelection(); }
+
+private:
+    WaveControl& view;
+};
+
+// Makes the rubber band a selection once it has shrunk onto its points.
+class WaveControl::AnimationListener : public juce::ChangeListener
+{
+public:
+    AnimationListener (WaveControl& v, Selection& s) : view (v), selection (s) {}
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (! juce::Desktop::getInstance().getAnimator().isAnimating (&selection))
+            view.completeRubberBand();
+    }
+
+private:
+    WaveControl& view;
+    Selection& selection;
+};
+
+juce::Point<int> WaveControl::screenPositionOf (int wave, int slot) const noexcept
+{
+    const auto& row = state.rows[wave];
+    return componentPoint ((int) geometry.timePixelOf (row.x[slot]), (int) geometry.valuePixelOf (row.y[slot]));
+}
+
+juce::Rectangle<int> WaveControl::allowedSelectionArea() const noexcept
+{
+    const int e = geometry.valueMargin - Selection::kBorder, f = geometry.timeMargin - Selection::kBorder;
+    return vertical ? juce::Rectangle<int> (e, f, getWidth() - 2 * e, getHeight() - 2 * f - 1)
+                    : juce::Rectangle<int> (f, e, getWidth() - 2 * f - 1, getHeight() - 2 * e);
+}
+
+std::unique_ptr<Selection> WaveControl::makeSelection()
+{
+    return std::make_unique<Selection> (editor, this, allowedSelectionArea());
+}
+
+void WaveControl::clearSelection()
+{
+    rubberBand = false;
+
+    if (selection == nullptr)
+        return;
+
+    if (auto* l = selection->getAnimationListener())
+        juce::Desktop::getInstance().getAnimator().removeChangeListener (l);
+
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (selection.get(), false);
+    selection->detachComponentListener();
+    removeChildComponent (selection.get());
+    selection.reset();
+}
+
+void WaveControl::selectAll (int wave)
+{
+    if (! showWave)
+        return;
+
+    clearSelection();
+    std::vector<int> slots;
+
+    for (int s = 0; s < kPointsPerWave; ++s)
+        if (state.rows[wave].type[s] > 0)
+            slots.push_back (s);
+
+    if (slots.size() < 2)
+        return;
+
+    selection = makeSelection();
+    selection->slots = std::move (slots);
+    selection->setComponentListener (std::make_unique<SelectionListener> (*this));
+    selection->setHandlesVisible (true);
+    addAndMakeVisible (*selection);
+    updateSelectionGeometry (true);
+}
+
+void WaveControl::flipValues (int wave)
+{
+    WavePoints target = state.rows[wave];
+    WaveEdits::flipValues (target, selection != nullptr ? selection->slots : std::vector<int> {});
+    applyRow (wave, target);
+
+    if (hasSelection())
+        updateSelectionGeometry (false);
+}
+
+juce::Rectangle<int> WaveControl::selectedBox() const noexcept
+{
+    const int w = shownWave;
+    auto lo = screenPositionOf (w, selection->slots.front()), hi = lo;
+
+    for (int s : selection->slots)
+    {
+        const auto p = screenPositionOf (w, s);
+        lo = { std::min (lo.x, p.x), std::min (lo.y, p.y) };
+        hi = { std::max (hi.x, p.x), std::max (hi.y, p.y) };
+    }
+
+    return { lo, hi };
+}
+
+void WaveControl::updateSelectionGeometry (bool moveComponent)
+{
+    if (selection == nullptr || selection->slots.empty())
+        return;
+
+    const int w = shownWave;
+    const auto box = selectedBox();
+
+    for (int s : selection->slots)
+    {
+        const auto p = screenPositionOf (w, s);
+        state.selectionOffsetX[w][s] = p.x - box.getX();
+        state.selectionOffsetY[w][s] = p.y - box.getY();
+    }
+
+    if (moveComponent)
+    {
+        // Placing the component must not move the points back.
+        selection->detachComponentListener();
+        selection->setBounds (box.expanded (Selection::kBorder));
+        selection->setReference();
+        selection->attachComponentListener();
+    }
+}
+
+void WaveControl::followSelection()
+{
+    if (selection == nullptr)
+        return;
+
+    const int w = shownWave;
+    const auto origin = selection->getInnerOrigin();
+    const auto scale = selection->getScale();
+    std::vector<WaveEdits::Placement> placements;
+
+    for (int s : selection->slots)
+    {
+        const juce::Point<int> p ((int) ((float) state.selectionOffsetX[w][s] * scale.x) + origin.x,
+                                  (int) ((float) state.selectionOffsetY[w][s] * scale.y) + origin.y);
+        placements.push_back ({ s, vertical ? p.y : p.x, vertical ? p.x : p.y });
+    }
+
+    WavePoints target = state.rows[w];
+    WaveEdits::placeSelected (target, geometry, std::move (placements));
+    applyRow (w, target);
+}
+
+void WaveControl::startRubberBand (const juce::MouseEvent& e)
+{
+    bandAnchor = { e.x - 5, e.y - 7 };
+    selection = makeSelection();
+    selection->setBounds (bandAnchor.x, bandAnchor.y, 1, 1);
+    addAndMakeVisible (*selection);
+    rubberBand = true;
+}
+
+void WaveControl::resizeRubberBand (const juce::MouseEvent& e)
+{
+    const auto d = e.getOffsetFromDragStart();
+    const int size = Selection::kHandleSize;
+    selection->setBounds (d.x < 0 ? bandAnchor.x + d.x : bandAnchor.x, d.y < 0 ? bandAnchor.y + d.y : bandAnchor.y,
+                          std::max (size, std::abs (d.x) + size), std::max (size, std::abs (d.y) + size));
+}
+
+void WaveControl::finishRubberBand()
+{
+    rubberBand = false;
+    const auto band = selection->getBounds();
+    const int w = shownWave;
+    std::vector<int> slots;
+
+    if (band.getWidth() > Selection::kHandleSize || band.getHeight() > Selection::kHandleSize)
+        for (int s = 0; s < kPointsPerWave; ++s)
+            if (state.rows[w].type[s] != 0 && band.contains (screenPositionOf (w, s)))
+                slots.push_back (s);
+
+    if (slots.size() < 2)
+    {
+        clearSelection();
+        return;
+    }
+
+    selection->slots = std::move (slots);
+    updateSelectionGeometry (false);
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    selection->setAnimationListener (std::make_unique<AnimationListener> (*this, *selection));
+    animator.addChangeListener (selection->getAnimationListener());
+
+    const auto final = selectedBox().expanded (Selection::kBorder);
+    animator.animateComponent (selection.get(), final, 1.0f, 200, false, 0.5, 0.5);
+}
+
+void WaveControl::completeRubberBand()
+{
+    if (selection == nullptr)
+        return;
+
+    juce::Desktop::getInstance().getAnimator().removeChangeListener (selection->getAnimationListener());
+    selection->setReference();
+    selection->setComponentListener (std::make_unique<SelectionListener> (*this));
+    selection->setHandlesVisible (true);
+    commitHistory (shownWave);
 }
 
 void WaveControl::toggleStepsDrawing (bool fromMenu)
@@ -311,7 +678,10 @@ void WaveControl::mouseMove (const juce::MouseEvent& e)
 
 void WaveControl::mouseDrag (const juce::MouseEvent& e)
 {
-    mouseMove (e);
+    if (rubberBand && selection != nullptr && ! dragging)
+        resizeRubberBand (e);
+    else
+        mouseMove (e);
 }
 
 void WaveControl::mouseDown (const juce::MouseEvent& e)
@@ -331,7 +701,9 @@ void WaveControl::mouseDown (const juce::MouseEvent& e)
 
 void WaveControl::mouseUp (const juce::MouseEvent&)
 {
-    if (showWave && editable && dragging)
+    if (rubberBand && selection != nullptr)
+        finishRubberBand();
+    else if (showWave && editable && dragging)
         endDrag();
 }
 
@@ -379,8 +751,19 @@ void WaveControl::rightClick (const juce::MouseEvent& e)
 {
     const int h = WaveEdits::hitTest (state.rows[shownWave], geometry, timeOf (e), valueOf (e));
 
-    // On empty space the editing menu opens; it has nothing to offer yet.
-    if (h < 0 || isPinned (h))
+    if (h < 0)
+    {
+        // On empty space the editing menu; the view may be gone when the choice arrives.
+        WaveControlPopup popup (editor->getLayout());
+        popup.show (menuFacts(), e.getScreenPosition(), [safe = juce::Component::SafePointer<WaveControl> (this)] (int id)
+        {
+            if (safe != nullptr)
+                safe->performMenuItem (id);
+        });
+        return;
+    }
+
+    if (isPinned (h))
         return;
 
     commitHistory (shownWave);
@@ -404,6 +787,7 @@ void WaveControl::leftClick (const juce::MouseEvent& e)
     if ((h < 0 && e.mods.isShiftDown()) || e.mods.isAltDown())
     {
         clearSelection();
+        startRubberBand (e);
         return;
     }
 

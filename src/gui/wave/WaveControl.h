@@ -1,6 +1,8 @@
 #pragma once
 
 #include "PlayPosition.h"
+#include "Selection.h"
+#include "WaveControlPopup.h"
 #include "WaveEdits.h"
 #include "WaveEditorState.h"
 #include "WavePainter.h"
@@ -11,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class AudioEditorBase;
 class ScopeTraceSet;
@@ -27,7 +30,7 @@ public:
         DeletePoints = 0,
         ValueUp = 1, ValueUpFine = 2, ValueDown = 3, ValueDownFine = 4,
         TimeEarlier = 5, TimeEarlierFine = 6, TimeLater = 7, TimeLaterFine = 8,
-        ShapeSine = 12, ShapeTriangle = 15, Randomize = 16,
+        ShapeSine = 12, ShapeTriangle = 15, Randomize = 16,   // 9..15 and 17..24: shapes
         Undo = 25, Redo = 26
     };
 
@@ -53,9 +56,29 @@ public:
     // Audio thread: the oscillator's phase (cycles) and rate (cycles a second).
     void setPlayPosition (float phase, float rate) noexcept { playPosition.set (phase, rate); }
 
-    // The toolbar's, keys' and menu's changes of the shown wave. False for those this
-    // view does not perform.
+    // The toolbar's, keys' and menu's changes of the shown wave. False for a value that
+    // names no change.
     bool applyModifier (WaveModifier);
+
+    // Records the wave's row in its history unless it is the one recorded last; called
+    // before and after every edit.
+    void commitHistory (int wave);
+    void copy (int wave);
+    void paste (int wave);
+
+    bool hasSelection() const noexcept { return selection != nullptr; }
+    Selection* getSelection() const noexcept { return selection.get(); }
+    void clearSelection();
+    void selectAll (int wave);
+    void flipValues (int wave);
+
+    WaveControlPopup::Facts menuFacts() const;
+    void performMenuItem (int id);
+
+    // The selection moved or was resized: the points follow it.
+    void followSelection();
+    // The rubber band's animation ended: the selection becomes active.
+    void completeRubberBand();
     void toggleStepsDrawing (bool fromMenu);
     void toggleSnap();
 
@@ -98,12 +121,19 @@ private:
     void applyRow (int wave, const WavePoints& target);
     int parameterOf (int wave, int slot, int field) const noexcept;
 
-    // The edit history records the wave's row here, before and after every edit; until
-    // the history exists this keeps nothing.
-    void commitHistory (int) {}
-    // The selection rectangle of several points; nothing can be selected yet.
-    bool hasSelection() const noexcept { return false; }
-    void clearSelection() {}
+    class SelectionListener;
+    class AnimationListener;
+
+    void undo (int wave);
+    void redo (int wave);
+    juce::Point<int> screenPositionOf (int wave, int slot) const noexcept;
+    juce::Rectangle<int> allowedSelectionArea() const noexcept;
+    std::unique_ptr<Selection> makeSelection();
+    juce::Rectangle<int> selectedBox() const noexcept;   // the selected points' screen positions
+    void updateSelectionGeometry (bool moveComponent);
+    void startRubberBand (const juce::MouseEvent&);
+    void resizeRubberBand (const juce::MouseEvent&);
+    void finishRubberBand();
 
     void leftClick (const juce::MouseEvent&);
     void rightClick (const juce::MouseEvent&);
@@ -147,6 +177,11 @@ private:
     juce::Point<int> screenOffset;
     CursorKeeper cursorKeeper;
     bool previousClickLeft = false, thisClickLeft = false;
+
+    std::unique_ptr<Selection> selection;
+    bool rubberBand = false;
+    juce::Point<int> bandAnchor;
+    juce::Random random { juce::Time::currentTimeMillis() };
 
     bool stepPreview = false;
     float stepX0 = 0.0f, stepX1 = 0.0f, stepY = 0.0f;

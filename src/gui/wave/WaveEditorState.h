@@ -1,17 +1,18 @@
 #pragma once
 
+#include "WaveHistory.h"
 #include "../../dsp/WavePoints.h"
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 // The waves' editing state. It lives in the processor so that it outlives every editor
 // window: rows, clipboard, toggles, histories and the links to each wave's display table.
 //
 // Threads: everything here belongs to the message thread, except what the links point
 // at: the wave model writes the display tables and sets their flags on the audio side;
-// both are atomics, read (and the flag cleared) by the view.
+// both are atomics, read (and the flag cleared) by the view. A program load on any thread
+// only raises the history-reset flag.
 class WaveEditorState
 {
 public:
@@ -38,16 +39,23 @@ public:
 
     int firstPointParameter = -1;
 
-    std::vector<WavePoints> undoHistory[kNumWaves];
-    std::vector<WavePoints> redoHistory[kNumWaves];
+    // A new program replaces every wave: earlier edits can no longer be undone. Programs
+    // become current on host threads and the audio thread, the histories belong to the
+    // message thread: the load only asks, and the message thread resets them before it
+    // next touches one, so the two never meet.
+    void requestHistoryReset() noexcept { historyResetRequested.store (true, std::memory_order_release); }
 
-    // A new program replaces every wave: earlier edits can no longer be undone.
-    void clearHistories() noexcept
+    // Message thread only.
+    WaveHistory& history (int wave) noexcept
     {
-        for (int w = 0; w < kNumWaves; ++w)
-        {
-            undoHistory[w].clear();
-            redoHistory[w].clear();
-        }
+        if (historyResetRequested.exchange (false, std::memory_order_acq_rel))
+            for (auto& h : histories)
+                h.reset();
+
+        return histories[wave];
     }
+
+private:
+    WaveHistory histories[kNumWaves];
+    std::atomic<bool> historyResetRequested { false };
 };

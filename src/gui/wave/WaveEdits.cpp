@@ -1,5 +1,8 @@
 #include "WaveEdits.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 
 namespace WaveEdits
@@ -215,21 +218,169 @@ void rotate (WavePoints& p, int delta) noexcept
             p.x[s] = ((p.x[s] + delta) % WaveGeometry::kCycle + WaveGeometry::kCycle) % WaveGeometry::kCycle;
 }
 
-void applyShape (WavePoints& p, Shape shape) noexcept
+bool applyShape (WavePoints& p, int shape) noexcept
 {
-    deleteAll (p);
+    struct Point { int x; float y; int type; };
+    struct Shape { int value; int count; Point points[4]; };
+    constexpr int m = WaveGeometry::kMaxX;
+    static const Shape shapes[] = {
+        { 9, 1, { { 0, 0.0f, 3 } } },
+        { 10, 0, {} },
+        { 11, 1, { { 0, 1.0f, 3 } } },
+        { 12, 4, { { 0, 0.5f, 3 }, { 2048, 1.0f, 1 }, { 4096, 0.5f, 3 }, { 6144, 0.0f, 1 } } },
+        { 13, 2, { { 0, 1.0f, 3 }, { m, 0.0f, 3 } } },
+        { 14, 4, { { 0, 1.0f, 3 }, { 4096, 1.0f, 3 }, { 4097, 0.0f, 3 }, { m, 0.0f, 3 } } },
+        { 15, 2, { { 2048, 1.0f, 3 }, { 6144, 0.0f, 3 } } },
+        { 17, 2, { { 0, 0.0f, 3 }, { m, 0.0f, 1 } } },
+        { 18, 2, { { 0, 1.0f, 3 }, { 0, 0.5f, 1 } } },
+        { 19, 1, { { 0, 0.5f, 3 } } },
+        { 20, 2, { { 0, 0.0f, 3 }, { m, 1.0f, 3 } } },
+        { 21, 4, { { 0, 0.0f, 3 }, { m, 0.75f, 3 }, { m / 2, 0.5f, 3 }, { (int) (m * 0.75), 0.7f, 1 } } },
+        { 22, 3, { { 0, 0.0f, 3 }, { m, 0.7f, 3 }, { m / 4, 0.5f, 1 } } },
+        { 23, 4, { { 0, 0.0f, 3 }, { m, 0.55f, 3 }, { (int) (m * 0.45), 0.0f, 2 }, { (int) (m * 0.55), 0.55f, 2 } } },
+        { 24, 3, { { 0, 0.0f, 3 }, { m, 0.2f, 3 }, { 1, 0.2f, 3 } } },
+    };
 
-    if (shape == Shape::sine)
+    for (const auto& s : shapes)
     {
-        setPoint (p, 0, 0, 0.5f, 3);
-        setPoint (p, 1, 2048, 1.0f, 1);
-        setPoint (p, 2, 4096, 0.5f, 3);
-        setPoint (p, 3, 6144, 0.0f, 1);
+        if (s.value != shape)
+            continue;
+
+        deleteAll (p);
+
+        for (int i = 0; i < s.count; ++i)
+            setPoint (p, i, s.points[i].x, s.points[i].y, s.points[i].type);
+
+        return true;
     }
-    else
+
+    return false;
+}
+
+void randomize (WavePoints& p, const std::function<int()>& draw, bool snap, const Grid& grid)
+{
+    // The time and value grids of randomizing: 64 or 48 columns, 16 or 12 rows.
+    const float columns = (float) grid.timeDivisions, rows = (float) grid.valueRows;
+
+    for (int s = 0; s < kPointsPerWave; ++s)
     {
-        setPoint (p, 0, 2048, 1.0f, 3);
-        setPoint (p, 1, 6144, 0.0f, 3);
+        if (p.type[s] <= 0)
+            continue;
+
+        float f = (float) draw() / 32767.0f;
+        if (snap)
+            f = std::floor (f * columns) / columns;
+
+        const int x = std::min (WaveGeometry::kMaxX, (int) (f * (float) WaveGeometry::kCycle));
+        bool taken = false;
+        for (int other = 0; other < kPointsPerWave; ++other)
+            taken = taken || p.x[other] == x;
+        if (! taken)
+            p.x[s] = x;
+
+        f = (float) draw() / 32767.0f;
+        if (snap)
+            f = std::floor (f * rows) / rows;
+        p.y[s] = f;
+
+        p.type[s] = std::min (3, 1 + (int) (3.0f * (float) draw() / 32767.0f));
+    }
+}
+
+void flipValues (WavePoints& p, const std::vector<int>& selected) noexcept
+{
+    if (selected.empty())
+    {
+        for (auto& y : p.y)
+            y = 1.0f - y;
+        return;
+    }
+
+    float lo = 1.0f, hi = 0.0f;
+    for (int s : selected)
+    {
+        lo = std::min (lo, p.y[s]);
+        hi = std::max (hi, p.y[s]);
+    }
+
+    const float mid = lo + (hi - lo) / 2.0f;
+
+    for (int s : selected)
+        p.y[s] = p.y[s] == lo ? hi : p.y[s] == hi ? lo : 2.0f * mid - p.y[s];
+}
+
+bool moveValues (WavePoints& p, const std::vector<int>& selected, float delta) noexcept
+{
+    for (int s : selected)
+        if (p.y[s] + delta < 0.0f || p.y[s] + delta > 1.0f)
+            return false;
+
+    for (int s : selected)
+        p.y[s] += delta;
+
+    return ! selected.empty();
+}
+
+bool moveTimes (WavePoints& p, const std::vector<int>& selected, int delta) noexcept
+{
+    for (int s : selected)
+        if (p.x[s] + delta < 0 || p.x[s] + delta > WaveGeometry::kMaxX)
+            return false;
+
+    for (int s : selected)
+        p.x[s] += delta;
+
+    return ! selected.empty();
+}
+
+void deleteSlots (WavePoints& p, const std::vector<int>& selected) noexcept
+{
+    for (int s : selected)
+        p.type[s] = 0;
+}
+
+void placeSelected (WavePoints& p, const WaveGeometry& g, std::vector<Placement> placements) noexcept
+{
+    // In groups of equal time, earliest first; within a group in the order given.
+    std::stable_sort (placements.begin(), placements.end(),
+                      [&p] (const Placement& a, const Placement& b) { return p.x[a.slot] < p.x[b.slot]; });
+
+    const int n = (int) placements.size();
+    std::vector<int> times ((size_t) n);
+    int prev = 0;
+
+    for (int i = 0; i < n;)
+    {
+        int last = prev;
+        const int groupX = p.x[placements[(size_t) i].slot];
+
+        for (; i < n && p.x[placements[(size_t) i].slot] == groupX; ++i)
+            last = times[(size_t) i] = std::max (g.xOfTimePixel (placements[(size_t) i].time), prev);
+
+        prev = last + 1;
+    }
+
+    // The x parameter holds no more than 8191: from the end back, each group stops one
+    // unit before the one after it.
+    int cap = WaveGeometry::kMaxX;
+
+    for (int i = n - 1; i >= 0;)
+    {
+        int lowest = cap;
+        const int groupX = p.x[placements[(size_t) i].slot];
+
+        for (; i >= 0 && p.x[placements[(size_t) i].slot] == groupX; --i)
+            lowest = std::min (lowest, times[(size_t) i] = std::min (times[(size_t) i], cap));
+
+        cap = lowest - 1;
+    }
+
+    // Times go in only now: the grouping reads the old ones.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& pl = placements[(size_t) i];
+        p.x[pl.slot] = std::max (0, times[(size_t) i]);
+        p.y[pl.slot] = g.valueOfValuePixel (pl.value);
     }
 }
 } // namespace WaveEdits

@@ -3,6 +3,9 @@
 #include "WaveGeometry.h"
 #include "../../dsp/WavePoints.h"
 
+#include <functional>
+#include <vector>
+
 // The wave view's edits as pure functions on one wave's points: the view maps the mouse
 // into logical coordinates, asks these what the points become, and hands the result to
 // the processor as parameter changes. Nothing here touches a window or the processor.
@@ -65,6 +68,33 @@ namespace WaveEdits
     // The rotation of the whole wave in time by delta units, wrapping round the cycle.
     void rotate (WavePoints&, int delta) noexcept;
 
-    enum class Shape { sine, triangle };
-    void applyShape (WavePoints&, Shape) noexcept;
+    // The preset shapes, by the view's modifier value (9..15, 17..24): every point is
+    // deleted, then the shape's points set. False for a value that names no shape.
+    bool applyShape (WavePoints&, int shape) noexcept;
+
+    // New time, value and type for every point, from three draws of 0..32767 each, in
+    // slot order. A time another slot already has is not taken.
+    void randomize (WavePoints&, const std::function<int()>& draw, bool snap, const Grid&);
+
+    // Mirrors the values: of every slot without a selection, else of the selected points
+    // within their own range.
+    void flipValues (WavePoints&, const std::vector<int>& selected) noexcept;
+
+    // The selected points' values or times moved by delta, all or nothing: false, and the
+    // points unchanged, when one of them would leave 0..1 or the cycle.
+    bool moveValues (WavePoints&, const std::vector<int>& selected, float delta) noexcept;
+    bool moveTimes (WavePoints&, const std::vector<int>& selected, int delta) noexcept;
+
+    void deleteSlots (WavePoints&, const std::vector<int>& selected) noexcept;
+
+    // The selected points placed at logical positions (time and value pixels), as the
+    // moved or squeezed selection puts them: points keep their order in time and equal
+    // times stay equal; pushed against the end of the cycle they stop at 8191 in order.
+    struct Placement
+    {
+        int slot;
+        int time, value;
+    };
+
+    void placeSelected (WavePoints&, const WaveGeometry&, std::vector<Placement>) noexcept;
 }
