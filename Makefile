@@ -2,6 +2,10 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
+# ccache keys on relative paths below the checkout, so a clone in another folder
+# reuses what an earlier build of the same sources compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+
 .PHONY: demo test deps configure build install clean
 
 deps:
