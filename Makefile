@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 # ccache keys on relative paths below the checkout, so a clone in another folder
 # reuses what an earlier build of the same sources compiled.
 export CCACHE_BASEDIR := $(CURDIR)
+# The sanitizer trees carry debug info; without this the build folder's path is part of the key.
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: demo test deps configure build install clean
 
