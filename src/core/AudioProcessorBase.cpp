@@ -178,6 +178,9 @@ bool AudioProcessorBase::audioRunning (juce::uint32 now) const noexcept
 
 void AudioProcessorBase::idleTick()
 {
+    if (newValuesToAnnounce.load())
+        tellHostValuesChanged();
+
     const auto now = juce::Time::getApproximateMillisecondCounter();
 
     if (audioRunning (now))

@@ -73,6 +73,9 @@ public:
 
     //==================================================================== own hooks
     virtual void loadProgram (int program, bool notifyHost);
+    // Tells the host that every value changed, at once on the message thread, else from
+    // the next idle tick (never from the audio thread or a host thread that holds locks).
+    void announceNewValues();
     virtual void steppedParameterChanged (int index, int step);
     virtual void continuousParameterChanged (int, float) {}
     virtual void processMidi (juce::MidiBuffer&) {}
@@ -137,6 +140,8 @@ protected:
     // The clock of the holds, in milliseconds; tests replace it.
     juce::int64 (*holdClock)() noexcept = monotonicMs;
     bool constructed = false;
+    // Set by a program load off the message thread; the idle tick tells the host.
+    std::atomic<bool> newValuesToAnnounce { false };
     // Per parameter, (serial << 32 | value bits) of the newest write from any thread;
     // getParameter reads its value. The serial's low bit tells host from inside writes.
     std::atomic<juce::uint64> parameterWords[kNumParameters];
@@ -166,6 +171,7 @@ private:
     void markPending (int index) noexcept;
     bool applyNewestWrite (int index, juce::int64 now, bool honourHold);
     void discardPendingChanges() noexcept;
+    void tellHostValuesChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)
 };

@@ -90,6 +90,30 @@ void AudioProcessorBase::loadProgram (int program, bool notifyHost)
     }
 
     postString (kEventProgramLoaded, {});
+
+    if (constructed)
+        announceNewValues();
+}
+
+void AudioProcessorBase::announceNewValues()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        tellHostValuesChanged();
+    else
+        newValuesToAnnounce.store (true);
+}
+
+void AudioProcessorBase::tellHostValuesChanged()
+{
+    newValuesToAnnounce.store (false);
+
+    // JUCE's LV2 wrapper hears of values only one by one (as patch messages, without
+    // gestures); the other wrappers take one notice and read every value again.
+    if (wrapperType == wrapperType_LV2)
+        for (int i = 0; i < kNumParameters; ++i)
+            sendParamChangeMessageToListeners (i, getParameter (i));
+
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 bool AudioProcessorBase::stateCarriesProgram() const noexcept

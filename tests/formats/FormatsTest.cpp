@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <functional>
 #include <set>
 
 namespace
@@ -260,9 +263,66 @@ TEST_P (Formats, StateSurvivesSaveAndRestore)
     EXPECT_TRUE (stateOf (*b) == saved) << "the restored instance holds another state";
 }
 
-// A project saved with an edited program current reopens on that program with its edits.
-// VST3 and LV2 hosts never restore the program themselves, so their state carries its
-// index after the bank; a VST 2 host keeps the number itself and gets the bare bank.
+// Counts what a host would record as automation, and the values it hears of.
+struct HostEars : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++gestures; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++gestures; }
+
+    std::atomic<int> values { 0 }, gestures { 0 };
+};
+
+// Every own parameter's value as this host shows it.
+std::vector<float> hostValues (juce::AudioPluginInstance& plugin, PluginFormatKind kind)
+{
+    std::vector<float> values;
+    for (auto* p : ownParameters (plugin, kind))
+        values.push_back (p->getValue());
+    return values;
+}
+
+// The first index where the host shows another value than expected, or -1.
+int firstStaleValue (const std::vector<float>& shown, const std::vector<float>& expected)
+{
+    if (shown.size() != expected.size())
+        return 0;
+
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (std::abs (shown[i] - expected[i]) > 1e-6f)
+            return (int) i;
+
+    return -1;
+}
+
+// The plug-in tells the host from its own message thread, and LV2's messages travel with
+// a block, so give the host time and blocks until it shows the expected values.
+void letTheHostCatchUp (juce::AudioPluginInstance& plugin, PluginFormatKind kind, const std::vector<float>& expected)
+{
+    TestPlayHead head;
+    for (int round = 0; round < 40 && firstStaleValue (hostValues (plugin, kind), expected) >= 0; ++round)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        renderTestSignal (plugin, head, 1, 512);
+    }
+}
+
+// What a VST 2 host shows: it asks the plug-in for every value each time.
+std::vector<float> valuesOfProgram (PluginFormatHost& host, const juce::String& name)
+{
+    juce::String error;
+    auto reference = host.create (PluginFormatKind::vst2, 48000.0, 512, error);
+    if (reference == nullptr)
+        return {};
+    reference->setCurrentProgram (programIndex (*reference, name));
+    return hostValues (*reference, PluginFormatKind::vst2);
+}
+
+// A project saved with an edited program current reopens on that program with its edits,
+// sounds exactly as it did, and the host shows its values. VST3 and LV2 hosts never
+// restore the program themselves, so their state carries its index after the bank; a
+// VST 2 host keeps the number itself and gets the bare bank.
 TEST_P (Formats, RestoredInstanceReopensOnTheSavedProgram)
 {
     const auto kind = GetParam();
@@ -271,44 +331,179 @@ TEST_P (Formats, RestoredInstanceReopensOnTheSavedProgram)
 
     auto a = load (kind);
     ASSERT_NE (a, nullptr);
-    const int program = programIndex (*a, "Fast to Slow");
+    const int program = programIndex (*a, kProgramNames[6]);
     a->setCurrentProgram (program);
     TestPlayHead head;
     renderTestSignal (*a, head, 2, 512);
     setFromHost (*a, kind, 16, 0.3f);     // "Mix"
     setFromHost (*a, kind, 25, 0.125f);   // "Wave1.1 Y"
-    renderTestSignal (*a, head, 2, 512);
+    // The program load holds host changes of every parameter for 1.2 s; then the edits
+    // play, long enough for the Mix glide to end (a restored instance starts at its value).
+    juce::Thread::sleep (1300);
+    renderTestSignal (*a, head, 60, 512);
     const auto saved = stateOf (*a);
+
+    auto expected = valuesOfProgram (host, kProgramNames[6]);
+    ASSERT_EQ ((int) expected.size(), kParameters);
+    expected[16] = 0.3f;
+    expected[25] = 0.125f;
 
     // A new instance that starts on another program, as a new project's instance does.
     auto b = load (kind);
     ASSERT_NE (b, nullptr);
+    HostEars ears;
+    b->addListener (&ears);
     b->setStateInformation (saved.getData(), (int) saved.getSize());
-    TestPlayHead headB;
-    renderTestSignal (*b, headB, 2, 512);
+    letTheHostCatchUp (*b, kind, expected);
+    b->removeListener (&ears);
 
     EXPECT_TRUE (stateOf (*b) == saved) << "the restored instance holds another program or other values";
+    const int stale = firstStaleValue (hostValues (*b, kind), expected);
+    EXPECT_EQ (stale, -1) << "the host shows a stale value of parameter " << stale;
+    EXPECT_EQ (ears.gestures.load(), 0) << "a restore is no automation";
     // JUCE's LV2 host keeps its own program number; the state above tells the program.
     if (kind == PluginFormatKind::vst3)
         EXPECT_EQ (b->getCurrentProgram(), program);
+
+    TestPlayHead h1, h2;
+    EXPECT_EQ (renderSettled (*a, h1, 8, 512), renderSettled (*b, h2, 8, 512)) << "the restored instance sounds different";
 }
 
-// Known gap, kept visible: after a program change the VST3 and LV2 hosts keep showing
-// the old parameter values, because loading a program does not tell the host to re-read
-// them (VST 2 hosts read them from the plug-in each time). Enable once it does.
-TEST_P (Formats, DISABLED_HostSeesTheValuesOfALoadedProgram)
+// JUCE's hosts keep the plug-in's chunk inside a state of their own: VST3 as the base64
+// component state in an XML element (the chunk, then JUCE's private data and its size and
+// tag), LV2 as JUCE's base64 of the chunk in a Turtle string. Returns the host's state
+// with the chunk replaced by edit (chunk), or nothing when the layout is not found.
+using ChunkEdit = std::function<juce::MemoryBlock (const juce::MemoryBlock&)>;
+
+juce::MemoryBlock withEditedChunk (const juce::MemoryBlock& hostState, PluginFormatKind kind, const ChunkEdit& edit)
+{
+    if (kind == PluginFormatKind::vst3)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock whole;
+        whole.fromBase64Encoding (component->getAllSubText());
+        const size_t tag = std::strlen ("JUCEPrivateData");
+        uint64_t privateSize = 0;
+        if (whole.getSize() < tag + 16)
+            return {};
+        std::memcpy (&privateSize, static_cast<const char*> (whole.getData()) + whole.getSize() - tag - 8, 8);
+        const size_t chunkSize = whole.getSize() - tag - 16 - (size_t) privateSize;
+
+        auto rebuilt = edit (juce::MemoryBlock (whole.getData(), chunkSize));
+        rebuilt.append (static_cast<const char*> (whole.getData()) + chunkSize, whole.getSize() - chunkSize);
+        component->deleteAllTextElements();
+        component->addTextElement (rebuilt.toBase64Encoding());
+
+        juce::MemoryBlock out;
+        juce::AudioProcessor::copyXmlToBinary (*xml, out);
+        return out;
+    }
+
+    // JUCE's base64 starts with the byte count and a dot; the chunk is the only such string.
+    const auto text = hostState.toString();
+    const int open = text.indexOf ("StateString>");
+    const int first = open < 0 ? -1 : text.indexOfChar (open, '"') + 1;
+    const int last = first <= 0 ? -1 : text.indexOfChar (first, '"');
+    if (last < 0)
+        return {};
+
+    juce::MemoryBlock chunk;
+    if (! chunk.fromBase64Encoding (text.substring (first, last)))
+        return {};
+
+    const auto edited = text.substring (0, first) + edit (chunk).toBase64Encoding() + text.substring (last);
+    return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
+}
+
+// A state without the program, or with a damaged one, still loads its bank and keeps the
+// instance on its program; it never crashes.
+TEST_P (Formats, StateWithoutAValidProgramLoadsTheBank)
 {
     const auto kind = GetParam();
+    if (kind == PluginFormatKind::vst2)
+        GTEST_SKIP() << "the VST 2 chunk is the bare bank";
+
+    auto a = load (kind);
+    ASSERT_NE (a, nullptr);
+    a->setCurrentProgram (programIndex (*a, kProgramNames[6]));
+    setFromHost (*a, kind, 16, 0.3f);
+    const auto saved = stateOf (*a);
+
+    juce::MemoryBlock savedChunk;
+    withEditedChunk (saved, kind, [&] (const juce::MemoryBlock& c) { return savedChunk = c; });
+    ASSERT_GT (savedChunk.getSize(), 8u) << "no chunk found in the host's state";
+    const size_t bankSize = savedChunk.getSize() - 8;
+    ASSERT_EQ (std::memcmp (static_cast<const char*> (savedChunk.getData()) + bankSize, "WbPg", 4), 0);
+
+    auto bankThen = [&] (std::initializer_list<uint8_t> trailer)
+    {
+        return [&, trailer] (const juce::MemoryBlock&)
+        {
+            juce::MemoryBlock c (savedChunk.getData(), bankSize);
+            for (auto byte : trailer)
+                c.append (&byte, 1);
+            return c;
+        };
+    };
+
+    const std::pair<const char*, ChunkEdit> cases[] = {
+        { "no trailer (an older state)", bankThen ({}) },
+        { "cut short", bankThen ({ 'W', 'b', 'P', 'g', 6, 0 }) },
+        { "program 16", bankThen ({ 'W', 'b', 'P', 'g', 16, 0, 0, 0 }) },
+        { "program -1", bankThen ({ 'W', 'b', 'P', 'g', 0xff, 0xff, 0xff, 0xff }) },
+        { "another tag", bankThen ({ 'W', 'b', 'P', 'h', 6, 0, 0, 0 }) },
+    };
+
+    for (const auto& [name, edit] : cases)
+    {
+        auto b = load (kind);
+        ASSERT_NE (b, nullptr);
+        b->setCurrentProgram (2);
+        juce::MemoryBlock before;
+        withEditedChunk (stateOf (*b), kind, [&] (const juce::MemoryBlock& c) { return before = c; });
+        ASSERT_EQ (before.getSize(), savedChunk.getSize()) << name;
+
+        const auto state = withEditedChunk (saved, kind, edit);
+        ASSERT_GT (state.getSize(), 0u) << name;
+        b->setStateInformation (state.getData(), (int) state.getSize());
+
+        juce::MemoryBlock chunk;
+        withEditedChunk (stateOf (*b), kind, [&] (const juce::MemoryBlock& c) { return chunk = c; });
+        ASSERT_EQ (chunk.getSize(), savedChunk.getSize()) << name;
+
+        // The saved bank, and the trailer still names the program the instance was on.
+        juce::MemoryBlock expected (savedChunk.getData(), bankSize);
+        expected.append (static_cast<const char*> (before.getData()) + bankSize, 8);
+        EXPECT_TRUE (chunk == expected) << name << ": the bank did not load as saved";
+    }
+}
+
+// After a program change the host shows the new program's values, told in one notice and
+// never as gestures, which a host would record as automation.
+TEST_P (Formats, HostSeesTheValuesOfALoadedProgram)
+{
+    const auto kind = GetParam();
+    const auto expected = valuesOfProgram (host, "Fast to Slow");
+    ASSERT_EQ ((int) expected.size(), kParameters);
+
     auto plugin = load (kind);
     ASSERT_NE (plugin, nullptr);
-    plugin->setCurrentProgram (programIndex (*plugin, "Fast to Slow"));
-    TestPlayHead head;
-    renderTestSignal (*plugin, head, 2, 512);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_GE (firstStaleValue (hostValues (*plugin, kind), expected), 0) << "program 0 shows the same values";
 
-    const auto own = ownParameters (*plugin, kind);
-    ASSERT_EQ ((int) own.size(), kParameters);
-    EXPECT_NEAR (own[5]->getValue(), 0.155f, 1e-5f) << "\"Speed\" of \"Fast to Slow\"";
+    HostEars ears;
+    plugin->addListener (&ears);
+    plugin->setCurrentProgram (programIndex (*plugin, "Fast to Slow"));
+    letTheHostCatchUp (*plugin, kind, expected);
+    plugin->removeListener (&ears);
+
+    const int stale = firstStaleValue (hostValues (*plugin, kind), expected);
+    EXPECT_EQ (stale, -1) << "the host shows a stale value of parameter " << stale;
+    EXPECT_NEAR (hostValues (*plugin, kind)[5], 0.155f, 1e-5f) << "\"Speed\" of \"Fast to Slow\"";
+    EXPECT_EQ (ears.gestures.load(), 0);
 }
 
 // Program chunks exist in VST 2 only. VST3 has no per-program state (JUCE's host returns

@@ -1,0 +1,165 @@
+# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with three changes.
+# Everything else is JUCE's own code, copied into the build tree and compiled in place of
+# the module's wrapper unit. When JUCE itself does these things, delete this file and its
+# call in CMakeLists.txt.
+#
+# 1. The audio thread allocated in every process call: the input remapping copied each
+#    bus's channel mapping, vector included (juce_VST3Common.h). It takes a reference now.
+# 2. Its MIDI buffer grew on the audio thread when many emulated controller changes came
+#    in one block. It reserves room for every controller of every channel, several times.
+# 3. After a program change the host kept showing the old values: only the program
+#    parameter was reported, as an edit a host records. Now every value is read again on
+#    the message thread and the host gets one restart with changed values.
+#
+# Each replacement must match exactly once, so a JUCE with other sources stops the
+# configuration here instead of building an unpatched wrapper.
+
+function (_wobblor_patch_text text_var file before after)
+    string (FIND "${${text_var}}" "${before}" first)
+    string (FIND "${${text_var}}" "${before}" last REVERSE)
+
+    if (first EQUAL -1 OR NOT first EQUAL last)
+        message (FATAL_ERROR "The VST3 wrapper patch no longer fits ${file}; check it against this JUCE version.")
+    endif ()
+
+    string (REPLACE "${before}" "${after}" patched "${${text_var}}")
+    set (${text_var} "${patched}" PARENT_SCOPE)
+endfunction ()
+
+# Rewriting an unchanged copy would rebuild the wrapper at every configuration.
+function (_wobblor_write_if_changed path text)
+    file (WRITE "${path}.new" "${text}")
+    file (COPY_FILE "${path}.new" "${path}" ONLY_IF_DIFFERENT)
+    file (REMOVE "${path}.new")
+endfunction ()
+
+function (wobblor_use_patched_vst3_wrapper target)
+    set (modules "${JUCE_MODULES_DIR}")
+    set (out "${CMAKE_BINARY_DIR}/juce-vst3")
+    set (common "juce_audio_processors/format_types/juce_VST3Common.h")
+    set (wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+
+    # JUCE's files use CRLF; the patterns below are written with LF.
+    file (READ "${modules}/${common}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+    _wobblor_patch_text (text "${common}"
+        [=[            const auto mapping = map[busIndex];]=]
+        [=[            // Wobblor: a reference; a copy allocated its channel table in every process call.
+            const auto& mapping = map[busIndex];]=])
+    _wobblor_write_if_changed ("${out}/${common}" "${text}")
+
+    file (READ "${modules}/${wrapper}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        midiBuffer.ensureSize (2048);
+        midiBuffer.clear();
+
+        bufferMapper.updateFromProcessor (p);]=]
+        [=[        // Wobblor: room for every emulated controller of all 16 channels moving several
+        // times in one block, so that the buffer never grows on the audio thread.
+        midiBuffer.ensureSize (96 * 1024);
+        midiBuffer.clear();
+
+        bufferMapper.updateFromProcessor (p);]=])
+
+    # The loop that setComponentState runs becomes a function the restart can call too.
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        if (auto* pluginInstance = getPluginInstance())
+        {
+            for (auto vstParamId : audioProcessor->getParamIDs())
+            {
+                auto paramValue = [&]
+                {
+                    if (vstParamId == audioProcessor->getProgramParamID())
+                        return EditController::plainParamToNormalized (audioProcessor->getProgramParamID(),
+                                                                       pluginInstance->getCurrentProgram());
+
+                    return (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue();
+                }();
+
+                setParamNormalized (vstParamId, paramValue);
+            }
+        }
+
+        if (auto* handler = getComponentHandler())]=]
+        [=[        syncParameterValuesFromProcessor();
+
+        if (auto* handler = getComponentHandler())]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    void setAudioProcessor (JuceAudioProcessor* audioProc)
+    {]=]
+        [=[    // Wobblor: every value the host shows, the program's included, read again.
+    void syncParameterValuesFromProcessor()
+    {
+        if (auto* pluginInstance = getPluginInstance())
+        {
+            for (auto vstParamId : audioProcessor->getParamIDs())
+            {
+                auto paramValue = [&]
+                {
+                    if (vstParamId == audioProcessor->getProgramParamID())
+                        return EditController::plainParamToNormalized (audioProcessor->getProgramParamID(),
+                                                                       pluginInstance->getCurrentProgram());
+
+                    return (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue();
+                }();
+
+                setParamNormalized (vstParamId, paramValue);
+            }
+        }
+    }
+
+    void setAudioProcessor (JuceAudioProcessor* audioProc)
+    {]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[            if (details.programChanged)
+            {
+                const auto programParameterId = audioProcessor->getProgramParamID();
+
+                if (audioProcessor->getParamForVSTParamID (programParameterId) != nullptr)
+                {
+                    const auto currentProgram = pluginInstance->getCurrentProgram();
+                    const auto paramValue = roundToInt (EditController::normalizedParamToPlain (programParameterId,
+                                                                                                EditController::getParamNormalized (programParameterId)));
+
+                    if (currentProgram != paramValue)
+                    {
+                        beginGesture (programParameterId);
+                        paramChanged (audioProcessor->findCacheIndexForParamID (programParameterId),
+                                      programParameterId,
+                                      EditController::plainParamToNormalized (programParameterId, currentProgram));
+                        endGesture (programParameterId);
+
+                        flags |= Vst::kParamValuesChanged;
+                    }
+                }
+            }]=]
+        [=[            // Wobblor: a new program changes every value; they are read again on the
+            // message thread (this may run on any thread) and reported as one restart.
+            if (details.programChanged)
+                flags |= Vst::kParamValuesChanged | valuesNeedSyncFlag;]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        flags &= ~pluginShouldBeMarkedDirtyFlag;]=]
+        [=[        if ((flags & valuesNeedSyncFlag) != 0)
+            syncParameterValuesFromProcessor();
+
+        flags &= ~(pluginShouldBeMarkedDirtyFlag | valuesNeedSyncFlag);]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;]=]
+        [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;
+    static constexpr auto valuesNeedSyncFlag = 1 << 17;]=])
+
+    _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
+
+    # Compile the copy instead of the module's unit (which only includes the original), and
+    # let the copy find JUCE's files beside the original and the patched header first.
+    set_source_files_properties ("${modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources (${target} PRIVATE "${out}/${wrapper}")
+    target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
+endfunction ()
