@@ -2,11 +2,13 @@
 // slow and a fast oscillator, against the whole block through the same processor measured
 // in the same run. "vs_block" is capture time / block time.
 //
-// ScopeRatio puts fresh noise into every block, as a host does, and times three things in
+// ScopeRatio puts fresh noise into every block, as a host does, and times four things in
 // turns within one run: the copy alone (what a pass-through plug-in does), the block
-// without the oscilloscope and the block with it. The ratios and real-time factors come
-// from the same run, so a busy machine shifts them less than the absolute times; they are
-// taken on the thread's CPU clock, so time spent switched out does not count.
+// without the oscilloscope, the block with it while no editor looks ("closed": capture
+// only) and while one does ("open": the view takes a copy of the traces every fifth
+// block, as its 50 ms tick does). The ratios and real-time factors come from the same
+// run, so a busy machine shifts them less than the absolute times; they are taken on the
+// thread's CPU clock, so time spent switched out does not count.
 #include "dsp/OscilloscopeProcessor.h"
 #include "BenchSupport.h"
 #include "plugin/AudioProcessor.h"
@@ -102,15 +104,21 @@ void copyInto (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>&
 void ScopeRatio (benchmark::State& state)
 {
     const double hz = (double) state.range (0);
-    AudioProcessor withScope, without;
-    juce::AudioBuffer<float> a (2, kBlock), b (2, kBlock), noise (2, kBlock);
+    AudioProcessor without, closed, open;
+    juce::AudioBuffer<float> work (2, kBlock), noise (2, kBlock);
     fillNoise (noise);
-    setUp (withScope, hz, a);
-    setUp (without, hz, b);
+    setUp (without, hz, work);
+    setUp (closed, hz, work);
+    setUp (open, hz, work);
     without.setOscilloscope (nullptr);
 
+    auto& shown = *open.getOscilloscope()->getScopeSource (0);
+    const unsigned copiesBefore = shown.publications();
+    constexpr int kBlocksPerTick = 5;   // 50 ms of 512-sample blocks at 44.1 kHz
+    long openBlocks = 0;
+
     juce::MidiBuffer midi;
-    double copyNs = 0.0, bareNs = 0.0, scopeNs = 0.0;
+    double copyNs = 0.0, bareNs = 0.0, closedNs = 0.0, openNs = 0.0;
     long blocks = 0;
     constexpr int kRun = 64;
     auto now = []
@@ -120,51 +128,66 @@ void ScopeRatio (benchmark::State& state)
         return (double) t.tv_sec * 1e9 + (double) t.tv_nsec;
     };
     auto since = [&now] (double t) { return now() - t; };
+    auto run = [&] (AudioProcessor& processor)
+    {
+        const double t = now();
+        for (int k = 0; k < kRun; ++k)
+        {
+            copyInto (work, noise);
+            processor.processBlock (work, midi);
+            benchmark::DoNotOptimize (work.getReadPointer (0));
+        }
+        return since (t);
+    };
 
     for (auto _ : state)
     {
         double t = now();
         for (int k = 0; k < kRun; ++k)
         {
-            copyInto (a, noise);
-            benchmark::DoNotOptimize (a.getWritePointer (0));
+            copyInto (work, noise);
+            benchmark::DoNotOptimize (work.getWritePointer (0));
             benchmark::ClobberMemory();
         }
         copyNs += since (t);
 
-        t = now();
-        for (int k = 0; k < kRun; ++k)
-        {
-            copyInto (b, noise);
-            without.processBlock (b, midi);
-            benchmark::DoNotOptimize (b.getReadPointer (0));
-        }
-        bareNs += since (t);
+        bareNs += run (without);
+        closedNs += run (closed);
 
+        // The view's take, here on the same thread, costs a few nanoseconds of the turn.
         t = now();
         for (int k = 0; k < kRun; ++k)
         {
-            copyInto (a, noise);
-            withScope.processBlock (a, midi);
-            benchmark::DoNotOptimize (a.getReadPointer (0));
+            if (openBlocks++ % kBlocksPerTick == 0)
+                shown.takeSnapshot();
+
+            copyInto (work, noise);
+            open.processBlock (work, midi);
+            benchmark::DoNotOptimize (work.getReadPointer (0));
         }
-        scopeNs += since (t);
+        openNs += since (t);
         blocks += kRun;
     }
 
-    const double blockSeconds = kBlock / 44100.0;
+    const double blockNs = kBlock / 44100.0 * 1e9;
     copyNs /= (double) blocks;
     bareNs /= (double) blocks;
-    scopeNs /= (double) blocks;
+    closedNs /= (double) blocks;
+    openNs /= (double) blocks;
     state.counters["copy_ns"] = copyNs;
     state.counters["bare_ns"] = bareNs;
-    state.counters["scope_ns"] = scopeNs;
-    state.counters["scope_vs_bare"] = scopeNs / bareNs;
+    state.counters["closed_ns"] = closedNs;
+    state.counters["open_ns"] = openNs;
     state.counters["bare_vs_copy"] = bareNs / copyNs;
-    state.counters["scope_vs_copy"] = scopeNs / copyNs;
-    state.counters["rt_copy"] = blockSeconds * 1e9 / copyNs;
-    state.counters["rt_bare"] = blockSeconds * 1e9 / bareNs;
-    state.counters["rt_scope"] = blockSeconds * 1e9 / scopeNs;
+    state.counters["closed_vs_bare"] = closedNs / bareNs;
+    state.counters["closed_vs_copy"] = closedNs / copyNs;
+    state.counters["open_vs_bare"] = openNs / bareNs;
+    state.counters["open_vs_copy"] = openNs / copyNs;
+    state.counters["rt_copy"] = blockNs / copyNs;
+    state.counters["rt_bare"] = blockNs / bareNs;
+    state.counters["rt_closed"] = blockNs / closedNs;
+    state.counters["rt_open"] = blockNs / openNs;
+    state.counters["open_copies_per_block"] = (double) (shown.publications() - copiesBefore) / (double) openBlocks;
 }
 } // namespace
 

@@ -37,8 +37,11 @@ struct OpenEditor
             if (auto* v = dynamic_cast<WaveControl*> (child))
                 view = v;
 
+        // The view asks for the traces, the audio thread copies them, the view takes them.
+        view->tick();
         process (100);
         editor->drainParameterMailbox();
+        view->tick();
     }
 
     ~OpenEditor() { editor.reset(); }

@@ -33,7 +33,7 @@ tsan_tests () {
     cmake --build "$tsan_dir" --target wobblor_tests || return 1
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         "$tsan_dir/tests/wobblor_tests" \
-        --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*:InstanceLife.SeveralInstancesOnThreadsAtOnce:Binding.*:WaveViewInTheProductWindow.*'
+        --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*:InstanceLife.SeveralInstancesOnThreadsAtOnce:Binding.*:WaveViewInTheProductWindow.*:ScopeHandover.*'
 }
 
 asan_tests () {

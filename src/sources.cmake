@@ -25,6 +25,7 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/dsp/ControlSmoother.cpp
     ${WOBBLOR_SRC}/dsp/OscilloscopeProcessor.cpp
     ${WOBBLOR_SRC}/dsp/Panner.cpp
+    ${WOBBLOR_SRC}/dsp/ScopeHandover.cpp
     ${WOBBLOR_SRC}/dsp/ScopeTrace.cpp
     ${WOBBLOR_SRC}/dsp/ScopeTraceSet.cpp
     ${WOBBLOR_SRC}/dsp/Wave.cpp

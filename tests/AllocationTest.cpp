@@ -1,7 +1,10 @@
 #include "AllocationCounter.h"
 #include "ProcessorProbe.h"
+#include "dsp/OscilloscopeProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace
 {
@@ -51,6 +54,8 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
 
     const int blockSizes[] = { 1, 64, 511, 512, 513, 1000, 4096, 0 };
     long allocations = 0;
+    auto& traces = *p.getOscilloscope()->getScopeSource (0);
+    const unsigned copiesBefore = traces.publications();
     const int speedTypes[] = { 0, 1, 2, 3, 4, 5, 6 };
 
     for (int round = 0; round < 7; ++round)
@@ -74,6 +79,7 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
             juce::MidiBuffer copy;
             copy.ensureSize (32768);
             copy.addEvents (events, 0, -1, 0);
+            traces.takeSnapshot();   // an open view: the block ends with a copy of the traces
 
             const long before = AllocationCounter::count();
             {
@@ -85,6 +91,7 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
     }
 
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (traces.publications() - copiesBefore, 7u * std::size (blockSizes)) << "every block copied";
     p.setPlayHead (nullptr);
 }
 } // namespace

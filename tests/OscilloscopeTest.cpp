@@ -1,4 +1,5 @@
 #include "ProcessorProbe.h"
+#include "ScopeSnapshotCheck.h"
 #include "dsp/OscilloscopeProcessor.h"
 #include "dsp/ScopeTraceSet.h"
 #include "dsp/WaveLfo.h"
@@ -315,12 +316,15 @@ TEST_F (OscilloscopeCapture, NoteOnResetsByType)
 }
 
 // The whole path: a host note-on under "Hertz Retrig." that lands after the last sample
-// of the block leaves all four traces cleared.
+// of the block leaves all four traces cleared, and so the view's next copy of them.
 TEST_F (OscilloscopeCapture, HertzRetrigNoteOnClearsTheTraces)
 {
     setSpeedType (WaveLfo::kHertzRetrig);
-    processNoise (4);
+    processNoise (3);
+    set().takeSnapshot();
+    processNoise (1);
     ASSERT_FALSE (allAt (set()[2], 0.0f));
+    ASSERT_TRUE (sameAsTraces (set().takeSnapshot(), set())) << "an open view holds the traces";
 
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
@@ -330,6 +334,39 @@ TEST_F (OscilloscopeCapture, HertzRetrigNoteOnClearsTheTraces)
 
     for (int t = 0; t < 4; ++t)
         EXPECT_TRUE (allAt (set()[t], 0.0f)) << t;
+
+    EXPECT_TRUE (sameAsTraces (set().takeSnapshot(), set())) << "the view's copy is taken after the note";
+}
+
+// The traces are copied for the view at the end of the block after it asked, once per
+// request, and never while nobody asks (no editor open).
+TEST_F (OscilloscopeCapture, CopiesForTheViewOnlyWhenItAsks)
+{
+    setSpeedType (WaveLfo::kHertzSynced);
+    processNoise (8);
+    ASSERT_FALSE (allAt (set()[0], 0.0f));
+    EXPECT_EQ (set().publications(), 0u) << "nobody asked";
+
+    set().takeSnapshot();
+    processNoise (1);
+    EXPECT_EQ (set().publications(), 1u);
+    ScopeTraceSet asCopied (p);
+    for (int t = 0; t < 4; ++t)
+    {
+        std::copy_n (set()[t].minimum, ScopeTrace::kMaxColumns, asCopied[t].minimum);
+        std::copy_n (set()[t].maximum, ScopeTrace::kMaxColumns, asCopied[t].maximum);
+    }
+
+    processNoise (30);
+    EXPECT_EQ (set().publications(), 1u) << "no request since the last copy";
+
+    const auto& shown = set().takeSnapshot();
+    EXPECT_TRUE (sameAsTraces (shown, asCopied)) << "the copy of the block after the request";
+    EXPECT_FALSE (sameAsTraces (shown, set())) << "the traces moved on";
+
+    processNoise (1);
+    EXPECT_EQ (set().publications(), 2u);
+    EXPECT_TRUE (sameAsTraces (set().takeSnapshot(), set()));
 }
 
 // One input channel: input right shows what input left shows (and so for the output).

@@ -179,9 +179,9 @@ std::string differences (const ScopeTrace& t, const ReferenceTrace& r)
     std::string out;
     for (int i = 0; i < ScopeTrace::kMaxColumns; ++i)
     {
-        if (bitsOf (t.minimum[i].load()) != bitsOf (r.minimum[i]))
+        if (bitsOf (t.minimum[i]) != bitsOf (r.minimum[i]))
             out += " min[" + std::to_string (i) + "]";
-        if (bitsOf (t.maximum[i].load()) != bitsOf (r.maximum[i]))
+        if (bitsOf (t.maximum[i]) != bitsOf (r.maximum[i]))
             out += " max[" + std::to_string (i) + "]";
         if (out.size() > 200)
             return out;

@@ -72,6 +72,13 @@ void OscilloscopeProcessor::endSegment (juce::AudioBuffer<float>& buffer, juce::
     set.feedOutputs (buffer.getReadPointer (0, offset), buffer.getReadPointer (channelFor (1, channels), offset), numSamples);
 }
 
+void OscilloscopeProcessor::endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+{
+    // Once a block, so an open view costs one copy per request rather than one per segment.
+    for (auto& set : traceSets)
+        set->publishIfWanted();
+}
+
 void OscilloscopeProcessor::noteStarted (const NoteEvent&)
 {
     if (source == nullptr)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined (__SSE2__)
  #include <immintrin.h>
@@ -16,17 +17,6 @@ ScopeTrace::ScopeTrace (AudioNode& shared) noexcept
     : AudioNode (shared), zoom (model->scopeZoom)
 {
     reset();
-}
-
-void ScopeTrace::reset() noexcept
-{
-    for (int i = 0; i < kMaxColumns; ++i)
-    {
-        minimum[i].store (restLevel, std::memory_order_relaxed);
-        maximum[i].store (restLevel, std::memory_order_relaxed);
-    }
-
-    position.store (0.0, std::memory_order_relaxed);
 }
 
 void ScopeTrace::setColumns (int newColumns) noexcept
@@ -342,6 +332,7 @@ __attribute__ ((target ("avx2"))) __m128 gatherLanes8 (const float* a, const flo
 
 // Decided once when the library loads, never on the audio thread.
 const bool hasAvx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
+const bool hasAvx512 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx512f") != 0; }();
  #endif
 #endif
 
@@ -412,6 +403,70 @@ inline void restart (float* g, float lowA, float highA, float lowB, float highB)
 #else
     g[0] = lowA; g[1] = highA; g[2] = lowB; g[3] = highB;
 #endif
+}
+
+// Writes value into p[from..from + count), a Vector at a time; count is at least one
+// Vector. Runs are a few dozen columns, rewritten every block at fast rates: the last few
+// columns go in one more store overlapping the previous one. The rows start on 64 bytes,
+// so the stores between the first and the last are aligned and none straddles two cache
+// lines. Each lane is a copy of the value: adding it to zeros would turn -0 into +0.
+template <typename Vector, std::size_t... lane>
+__attribute__ ((always_inline)) inline void fillRowWith (float* p, float value, int from, int count,
+                                                         std::index_sequence<lane...>) noexcept
+{
+    constexpr int width = (int) sizeof... (lane);
+    const Vector v { ((void) lane, value)... };
+    const int last = from + count - width;
+
+    std::memcpy (p + from, &v, sizeof v);
+
+    for (int i = (from + width) & -width; i < last; i += width)
+        std::memcpy (p + i, &v, sizeof v);
+
+    std::memcpy (p + last, &v, sizeof v);
+}
+
+// Writes values[r] into rows[r][from..from + count) for each of the rows.
+template <typename Vector>
+__attribute__ ((always_inline)) inline void fillRowsWith (float* const* rows, const float* values, int numRows,
+                                                          int from, int count) noexcept
+{
+    for (int r = 0; r < numRows; ++r)
+        fillRowWith<Vector> (rows[r], values[r], from, count, std::make_index_sequence<sizeof (Vector) / sizeof (float)>());
+}
+
+using Floats4 = float __attribute__ ((vector_size (16)));
+
+#if defined (WOBBLOR_SCOPE_AVX2)
+using Floats8 = float __attribute__ ((vector_size (32)));
+using Floats16 = float __attribute__ ((vector_size (64)));
+
+__attribute__ ((target ("avx2"))) void fillRows8 (float* const* rows, const float* values, int numRows, int from, int count) noexcept
+{
+    fillRowsWith<Floats8> (rows, values, numRows, from, count);
+}
+
+__attribute__ ((target ("avx512f"))) void fillRows16 (float* const* rows, const float* values, int numRows, int from, int count) noexcept
+{
+    fillRowsWith<Floats16> (rows, values, numRows, from, count);
+}
+#endif
+
+void fillRows (float* const* rows, const float* values, int numRows, int from, int count) noexcept
+{
+#if defined (WOBBLOR_SCOPE_AVX2)
+    if (count >= 16 && hasAvx512)
+        return fillRows16 (rows, values, numRows, from, count);
+
+    if (count >= 8 && hasAvx2)
+        return fillRows8 (rows, values, numRows, from, count);
+#endif
+    if (count >= 4)
+        return fillRowsWith<Floats4> (rows, values, numRows, from, count);
+
+    for (int r = 0; r < numRows; ++r)
+        for (int i = from; i < from + count; ++i)
+            rows[r][i] = values[r];
 }
 } // namespace
 
@@ -550,19 +605,22 @@ void ScopeTrace::applyPair (const ScopeWalk& w, ScopeTrace& ta, const float* a, 
 
     if (w.fast)
     {
+        float* const rows[] = { ta.minimum, ta.maximum, tb.minimum, tb.maximum };
+
         for (int k = w.firstStep; k < w.numSteps; ++k)
         {
             const auto& step = w.steps[k];
+            const int i = step.sample;
+            const int count = step.to - step.from + 1;
 
-            if (step.sample < 0)
+            if (i < 0)
             {
-                ta.fill (step.from, step.to, g[0], g[1]);
-                tb.fill (step.from, step.to, g[2], g[3]);
+                fillRows (rows, g, 4, step.from, count);
             }
             else
             {
-                ta.fill (step.from, step.to, a[step.sample], a[step.sample]);
-                tb.fill (step.from, step.to, b[step.sample], b[step.sample]);
+                const float sampled[] = { a[i], a[i], b[i], b[i] };
+                fillRows (rows, sampled, 4, step.from, count);
             }
         }
 
@@ -577,10 +635,10 @@ void ScopeTrace::applyPair (const ScopeWalk& w, ScopeTrace& ta, const float* a, 
             const int i = w.steps[k].sample;
             const int c = w.steps[k].from;
             gather (a, b, next, i, g);
-            ta.minimum[c].store (g[0], std::memory_order_relaxed);
-            ta.maximum[c].store (g[1], std::memory_order_relaxed);
-            tb.minimum[c].store (g[2], std::memory_order_relaxed);
-            tb.maximum[c].store (g[3], std::memory_order_relaxed);
+            ta.minimum[c] = g[0];
+            ta.maximum[c] = g[1];
+            tb.minimum[c] = g[2];
+            tb.maximum[c] = g[3];
             restart (g, a[i], a[i], b[i], b[i]);
             next = i + 1;
         }
@@ -600,11 +658,10 @@ void ScopeTrace::applyPair (const ScopeWalk& w, ScopeTrace& ta, const float* a, 
     tb.gatherMax = g[3];
 }
 
-void ScopeTrace::fill (int from, int to, float low, float high) noexcept
+void ScopeTrace::reset() noexcept
 {
-    for (int i = from; i <= to; ++i)
-    {
-        minimum[i].store (low, std::memory_order_relaxed);
-        maximum[i].store (high, std::memory_order_relaxed);
-    }
+    float* const rows[] = { minimum, maximum };
+    const float values[] = { restLevel, restLevel };
+    fillRows (rows, values, 2, 0, kMaxColumns);
+    position.store (0.0, std::memory_order_relaxed);
 }

@@ -48,12 +48,11 @@ struct ScopeWalk
 // One oscilloscope row: the smallest and largest sample of each column, over one
 // oscillator cycle spread across `columns` columns.
 //
-// Threads: the audio thread is the only writer of everything below. The view reads
-// `minimum`, `maximum`, `position` and `columns` from the message thread without a lock,
-// so all of them are relaxed atomics: the view may catch a column from two different
-// cycles, which shows for one frame and is accepted, but never a torn value. The view
-// asks for a new length with setColumns; the audio thread takes it over at its next
-// segment.
+// Threads: the audio thread is the only writer of everything below, and the only reader
+// of the columns: the view gets copies of them through ScopeTraceSet's snapshots, so they
+// are plain floats the walk can write many at a time. `position` and `columns` stay
+// relaxed atomics, so any thread may still ask where the trace stands. The view asks for
+// a new length with setColumns; the audio thread takes it over at its next segment.
 class ScopeTrace : public AudioNode
 {
 public:
@@ -101,8 +100,8 @@ public:
 
     ParameterEntry& zoom;                  // names the view's zoom parameter; capture does not use it
     float restLevel = 0.0f;
-    std::atomic<float> minimum[kMaxColumns];
-    std::atomic<float> maximum[kMaxColumns];
+    alignas (64) float minimum[kMaxColumns];
+    alignas (64) float maximum[kMaxColumns];
     std::atomic<int> columns { kDefaultColumns };
     float frequency = 0.0f;
     std::atomic<double> position { 0.0 };
@@ -113,7 +112,6 @@ public:
 private:
     static void planSlow (ScopeWalk&) noexcept;
     static void planFast (ScopeWalk&) noexcept;
-    void fill (int from, int to, float low, float high) noexcept;
 
     ScopeWalk scratch;                     // the walk of a trace fed on its own
 

@@ -1,5 +1,7 @@
 #include "ScopeTraceSet.h"
 
+#include <cstring>
+
 ScopeTraceSet::ScopeTraceSet (AudioNode& shared)
 {
     for (auto& t : traces)
@@ -22,6 +24,22 @@ void ScopeTraceSet::applyRequestedColumns() noexcept
 {
     for (auto& t : traces)
         t->applyRequestedColumns();
+}
+
+void ScopeTraceSet::publishIfWanted() noexcept
+{
+    if (! handover.claimRequest())
+        return;
+
+    auto& snapshot = handover.back();
+
+    for (int t = 0; t < kNumTraces; ++t)
+    {
+        std::memcpy (snapshot.minimum[t], traces[t]->minimum, sizeof (snapshot.minimum[t]));
+        std::memcpy (snapshot.maximum[t], traces[t]->maximum, sizeof (snapshot.maximum[t]));
+    }
+
+    handover.publish();
 }
 
 void ScopeTraceSet::startSegment (double phase, float oscillatorFrequency) noexcept

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "ScopeHandover.h"
 #include "ScopeTrace.h"
 
 #include <memory>
 
-// The four traces the view draws behind one wave.
+// The four traces the view draws behind one wave, and the snapshots of them it draws from.
 class ScopeTraceSet
 {
 public:
     enum Index { kInputLeft = 0, kInputRight, kOutputLeft, kOutputRight, kNumTraces };
+    static_assert (kNumTraces == ScopeSnapshot::kNumTraces, "a snapshot holds every trace");
 
     explicit ScopeTraceSet (AudioNode& shared);
 
@@ -29,10 +31,21 @@ public:
     void feedInputs (const float* left, const float* right, int n) noexcept;
     void feedOutputs (const float* left, const float* right, int n) noexcept;
 
+    // Audio thread, once a block after the last segment: copies the traces for the view
+    // if it asked since the last copy.
+    void publishIfWanted() noexcept;
+    unsigned publications() const noexcept { return handover.publications(); }
+
+    // Message thread, one view at a time: the newest copy, asking for the next one.
+    const ScopeSnapshot& takeSnapshot() noexcept { return handover.take(); }
+    // Message thread: the copy the last take gave; asks for nothing.
+    const ScopeSnapshot& takenSnapshot() const noexcept { return handover.taken(); }
+
     std::unique_ptr<ScopeTrace> traces[kNumTraces];
 
 private:
     void feedPair (ScopeTrace& a, ScopeTrace& b, const float* first, const float* second, int n) noexcept;
 
     ScopeWalk walk;
+    ScopeHandover handover;
 };

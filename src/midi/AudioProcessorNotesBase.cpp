@@ -81,7 +81,7 @@ void AudioProcessorNotesBase::processSubBlock (juce::AudioBuffer<float>& buffer,
     noteQueue.shiftPositions (n);
 }
 
-void AudioProcessorNotesBase::endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void AudioProcessorNotesBase::endBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     // Events that lay at or beyond the block's end (or came with an empty block) take
     // effect now, in order, rather than overrunning a slice.
@@ -90,6 +90,10 @@ void AudioProcessorNotesBase::endBlock (juce::AudioBuffer<float>&, juce::MidiBuf
         applyNote (noteQueue.front());
         noteQueue.popFront();
     }
+
+    // After the notes, so the view also gets what a note-on's reset left.
+    if (oscilloscope != nullptr)
+        oscilloscope->endBlock (buffer, midi);
 }
 
 void AudioProcessorNotesBase::renderSegment (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,

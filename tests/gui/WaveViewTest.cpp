@@ -3,6 +3,7 @@
 // rendered images: grid lines, cycle boundaries, points, oscilloscope bars, the play
 // position's highlight and the greyed colours while the audio side is stopped.
 #include "WaveFixture.h"
+#include "../ScopeSnapshotCheck.h"
 #include "events/ActionEvent.h"
 #include "gui/ButtonRow.h"
 #include "gui/ImagePanel.h"
@@ -76,6 +77,30 @@ TEST_F (View, TheTickTakesTheRefreshFlagAndTheSizeSetsTheTraces)
         EXPECT_EQ (trace->getRequestedColumns(), 580);
 }
 
+// A tick asks the audio thread for a copy of the traces only while some trace shows.
+TEST_F (View, TheTickAsksForTracesOnlyWhileTheScopeShows)
+{
+    const struct { uint8_t input, output, left, right; bool asks; } cases[] = {
+        { 1, 1, 1, 1, true }, { 0, 1, 0, 1, true }, { 1, 0, 1, 0, true },
+        { 0, 0, 1, 1, false }, { 1, 1, 0, 0, false }, { 0, 0, 0, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        state.oscInputShown = c.input;
+        state.oscOutputShown = c.output;
+        state.oscLeftShown = c.left;
+        state.oscRightShown = c.right;
+        traces->publishIfWanted();   // answers whatever an earlier case asked
+        const unsigned before = traces->publications();
+
+        view->tick();
+        traces->publishIfWanted();
+        EXPECT_EQ (traces->publications() - before, c.asks ? 1u : 0u)
+            << (int) c.input << (int) c.output << (int) c.left << (int) c.right;
+    }
+}
+
 TEST (PlayPosition, HeadTailAndWrap)
 {
     struct Case { float phase, rate, head, tail; };
@@ -120,7 +145,7 @@ TEST_F (View, GridLinesAndCycleBoundariesAtTheirPixels)
     };
 
     auto scene = view->makeScene();
-    scene.traces = nullptr;
+    scene.scope = nullptr;
     scene.showWave = false;
 
     for (const auto& c : cases)
@@ -145,7 +170,7 @@ TEST_F (View, APointsRingsShowItsType)
     };
 
     auto scene = view->makeScene();
-    scene.traces = nullptr;
+    scene.scope = nullptr;
     scene.table = nullptr;
     WavePoints points {};
     scene.points = &points;
@@ -182,6 +207,11 @@ TEST_F (View, OscilloscopeBarsForAKnownTraceAndZoom)
         t[ScopeTraceSet::kOutputRight].maximum[k] = 0.75f;
     }
 
+    // The view paints the copy the audio thread hands over when asked: ask, copy, take.
+    view->tick();
+    t.publishIfWanted();
+    view->tick();
+
     auto scene = view->makeScene();
     scene.editable = false;
     scene.showWave = false;
@@ -208,6 +238,49 @@ TEST_F (View, OscilloscopeBarsForAKnownTraceAndZoom)
     expectColour (image.getPixelAt (12, 100), juce::Colours::black, 0, "not beyond it");
 }
 
+// Opened on a running processor, the view shows the whole current trace, as the audio
+// thread has it, after one cycle of the oscillator and one tick.
+TEST_F (View, ShowsTheWholeTraceWithinOneCycleOfOpening)
+{
+    // "Hertz Synced" at 20 Hz: 2205 samples a cycle, five blocks.
+    p.applyParameter (AudioProcessor::kSpeedType, valueOfStep (3, 7));
+    p.applyParameter (AudioProcessor::kSpeed, (float) (std::log2 (20.0 / 0.02) / 18.0));
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+    auto block = [&]
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        p.processBlock (buffer, midi);
+    };
+
+    for (int i = 0; i < 12; ++i)
+        block();
+
+    // A 50 ms tick comes about every fourth block.
+    for (int i = 0; i < 5; ++i)
+    {
+        if (i % 4 == 0)
+            view->tick();
+        block();
+    }
+
+    view->tick();
+    const auto* shown = view->makeScene().scope;
+    ASSERT_NE (shown, nullptr);
+    EXPECT_TRUE (sameAsTraces (*shown, *traces));
+
+    const int columns = (*traces)[0].getColumns();
+    ASSERT_EQ (columns, view->getGeometry().timeExtent());
+    int empty = 0;
+    for (int t = 0; t < ScopeTraceSet::kNumTraces; ++t)
+        for (int k = 0; k < columns; ++k)
+            empty += shown->minimum[t][k] < shown->maximum[t][k] ? 0 : 1;
+    EXPECT_EQ (empty, 0) << "every column gathered noise";
+}
+
 // Where the wave line of the ramp table crosses screen row y, and its colour there.
 juce::Colour lineAt (const juce::Image& image, const WaveGeometry& g, const std::atomic<float>* table, int y)
 {
@@ -222,7 +295,7 @@ juce::Colour lineAt (const juce::Image& image, const WaveGeometry& g, const std:
 TEST_F (View, ThePlayPositionLightsTheLineAndWrapsPastTheEnd)
 {
     auto scene = view->makeScene();
-    scene.traces = nullptr;
+    scene.scope = nullptr;
     scene.editable = true;
     const auto c1 = scene.waveColour;
     const float w = std::sqrt (0.691f * std::pow (c1.getFloatGreen(), 2.0f) + 0.241f * std::pow (c1.getFloatRed(), 2.0f)
@@ -252,7 +325,7 @@ TEST_F (View, TheLineGreysWhileTheAudioSideIsStopped)
     auto lineColour = [&]
     {
         auto scene = view->makeScene();
-        scene.traces = nullptr;
+        scene.scope = nullptr;
         return lineAt (render (scene), scene.geometry, ramp, 316);
     };
     const juce::Colour orange (0xffec7811);
@@ -318,8 +391,8 @@ TEST (WaveViewInTheProductWindow, PlacedRegisteredFedAndGivenItsToolbar)
     state.stepsDrawing = 0;
 }
 
-// Built with ThreadSanitizer this shows that the display tables, their flags, the traces
-// and the play position cross from the audio thread without a race.
+// Built with ThreadSanitizer this shows that the display tables, their flags, the traces'
+// copies and the play position cross from the audio thread without a race.
 TEST (WaveViewInTheProductWindow, PaintsAndEditsWhileAudioRuns)
 {
     ProcessorProbe p;
@@ -333,10 +406,13 @@ TEST (WaveViewInTheProductWindow, PaintsAndEditsWhileAudioRuns)
 
     juce::Image image (juce::Image::RGB, view->getWidth(), view->getHeight(), true);
     const int x = PointParameter::indexOf (AudioProcessor::kFirstWavePoint, 0, 0, PointParameter::kX);
+    const auto& traces = *p.getOscilloscope()->getScopeSource (0);
     {
         AudioThread audio (p, 256);
 
-        for (int round = 0; round < 200; ++round)
+        // The second copy is made only once the view has taken the first: by then it has
+        // painted a copy the audio thread handed over. The bound only stops a broken view.
+        for (int round = 0; round < 200 || (traces.publications() < 2 && round < 5000); ++round)
         {
             editor->setParameterStep (x, (round * 97) % 8192);   // rebuilds the shown wave's table
             editor->drainParameterMailbox();
@@ -347,6 +423,7 @@ TEST (WaveViewInTheProductWindow, PaintsAndEditsWhileAudioRuns)
     }
 
     EXPECT_TRUE (view->makeScene().play.active);
+    EXPECT_GE (traces.publications(), 2u) << "the view took copies while audio ran";
 }
 } // namespace
 

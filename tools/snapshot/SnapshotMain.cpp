@@ -48,7 +48,9 @@ struct StillPointer : public Pointer
     void restoreCursor (juce::Component&, const juce::MouseCursor&) override {}
 };
 
-void playDrums (AudioProcessor& processor, int bars)
+// The view, when given, asks for the traces before the last block, as its timer would, so
+// that the block hands it what the whole pattern left.
+void playDrums (AudioProcessor& processor, int bars, WaveControl* view)
 {
     constexpr double rate = 44100.0, bpm = 120.0;
     constexpr int block = 512;
@@ -65,6 +67,8 @@ void playDrums (AudioProcessor& processor, int bars)
         for (int c = 0; c < 2; ++c)
             buffer.copyFrom (c, 0, drums, c, pos, block);
         head.setPosition (pos, true);
+        if (view != nullptr && pos + 2 * block > drums.getNumSamples())
+            view->tick();
         processor.processBlock (buffer, midi);
     }
 
@@ -234,7 +238,7 @@ int main (int argc, char** argv)
     }
 
     if (bars > 0)
-        playDrums (processor, bars);
+        playDrums (processor, bars, waveViewOf (*base));
     else
         for (int stage = 0; stage < 3; ++stage)   // the two stages of a wave's rebuild
             processor.idleTick();

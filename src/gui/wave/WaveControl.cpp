@@ -49,7 +49,7 @@ WavePainter::Scene WaveControl::makeScene() const
     s.geometry = geometry;
     s.table = state.displayTables[shownWave];
     s.points = &state.rows[shownWave];
-    s.traces = traces;
+    s.scope = traces != nullptr ? &traces->takenSnapshot() : nullptr;
     s.scopeZoom = scopeZoom;
     s.inputShown = state.oscInputShown != 0;
     s.outputShown = state.oscOutputShown != 0;
@@ -608,6 +608,10 @@ void WaveControl::tick()
     const bool scopeShown = traces != nullptr && (state.oscInputShown || state.oscOutputShown)
                          && (state.oscLeftShown || state.oscRightShown);
     bool tableRefreshed = false;
+
+    // Taking asks the audio thread for the next copy; a hidden scope asks for none.
+    if (scopeShown)
+        traces->takeSnapshot();
 
     if (showWave)
         if (auto* flag = state.displayUpdated[shownWave])

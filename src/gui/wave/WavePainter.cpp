@@ -70,7 +70,7 @@ juce::Colour WavePainter::outputScopeColour (juce::Colour wave)
 
 void WavePainter::paint (juce::Graphics& g, const Scene& s)
 {
-    if (s.traces != nullptr)
+    if (s.scope != nullptr)
         paintScope (g, s);
 
     if (s.editable)
@@ -105,8 +105,7 @@ void WavePainter::paintScope (juce::Graphics& g, const Scene& s)
 void WavePainter::paintScopePair (juce::Graphics& g, const Scene& s, int first, juce::Colour colour)
 {
     const auto& geo = s.geometry;
-    const auto& left = (*s.traces)[first];
-    const auto& right = (*s.traces)[first + 1];
+    const auto& scope = *s.scope;
 
     // Unity at 5/13; each thirteenth doubles or halves the height.
     const float gain = std::exp2 (13.0f * s.scopeZoom) / 32.0f;
@@ -115,10 +114,10 @@ void WavePainter::paintScopePair (juce::Graphics& g, const Scene& s, int first, 
     const float reach = centreLeft - (float) geo.valueMargin - 2.0f;
     const int rows = std::min (geo.timeExtent(), ScopeTrace::kMaxColumns);
 
-    auto level = [gain] (const ScopeTrace& t, int k)
+    auto level = [gain, &scope] (int trace, int k)
     {
-        const float low = std::abs (t.minimum[k].load (std::memory_order_relaxed));
-        const float high = std::abs (t.maximum[k].load (std::memory_order_relaxed));
+        const float low = std::abs (scope.minimum[trace][k]);
+        const float high = std::abs (scope.maximum[trace][k]);
         return std::min (gain * std::max (low, high), 1.0f);
     };
 
@@ -129,11 +128,11 @@ void WavePainter::paintScopePair (juce::Graphics& g, const Scene& s, int first, 
         const float y = (float) (geo.timeMargin + k);
 
         if (s.leftShown)
-            if (const float e = centreLeft - level (left, k) * reach + 0.75f; e < centreLeft)
+            if (const float e = centreLeft - level (first, k) * reach + 0.75f; e < centreLeft)
                 g.fillRect (juce::Rectangle<float> (e, y, centreLeft - e, 1.0f));
 
         if (s.rightShown)
-            if (const float e = centreRight + level (right, k) * reach - 0.75f; e > centreRight)
+            if (const float e = centreRight + level (first + 1, k) * reach - 0.75f; e > centreRight)
                 g.fillRect (juce::Rectangle<float> (centreRight, y, e - centreRight, 1.0f));
     }
 }

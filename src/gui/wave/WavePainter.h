@@ -8,7 +8,7 @@
 
 #include <atomic>
 
-class ScopeTraceSet;
+struct ScopeSnapshot;
 
 // Paints the wave view from a description of what it shows: the oscilloscope behind,
 // the grid, the drag readout, the wave with its faint neighbouring periods, the cycle's
@@ -23,7 +23,7 @@ public:
         WaveGeometry geometry;
         const std::atomic<float>* table = nullptr;   // one cycle, -1..1; null draws the centre
         const WavePoints* points = nullptr;
-        const ScopeTraceSet* traces = nullptr;
+        const ScopeSnapshot* scope = nullptr;        // the traces behind the wave; null draws none
         float scopeZoom = 0.5f;                      // "Oscilloscope Zoom", 0..1
         bool inputShown = true, outputShown = true, leftShown = true, rightShown = true;
 
