@@ -21,11 +21,7 @@ state_fuzz_seconds=${WOBBLOR_STATE_FUZZ_SECONDS:-60}
 other_fuzz_seconds=${WOBBLOR_OTHER_FUZZ_SECONDS:-40}
 
 release_tests () {
-    # A test that crashes is run once more, so a rare crash does not hide the rest of the
-    # run; ctest still prints the first failure. (Formats.Identity/LV2 crashed once in
-    # about forty runs inside JUCE's LV2 hosting while describing the plug-in; not yet
-    # understood.)
-    (cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:2)
+    (cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
 tsan_tests () {
@@ -33,7 +29,7 @@ tsan_tests () {
     cmake --build "$tsan_dir" --target wobblor_tests || return 1
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         "$tsan_dir/tests/wobblor_tests" \
-        --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*:InstanceLife.SeveralInstancesOnThreadsAtOnce:Binding.*:WaveViewInTheProductWindow.*:ScopeHandover.*'
+        --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*:InstanceLife.SeveralInstancesOnThreadsAtOnce:InstanceLife.DestroyedOffTheMessageThreadWhileItsTimersRun:OwnedTimer.*:Binding.*:WaveViewInTheProductWindow.*:ScopeHandover.*'
 }
 
 asan_tests () {

@@ -7,6 +7,7 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/core/AudioProcessorBaseParameters.cpp
     ${WOBBLOR_SRC}/core/AudioProcessorBasePrograms.cpp
     ${WOBBLOR_SRC}/core/AudioProcessorMixin.cpp
+    ${WOBBLOR_SRC}/core/OwnedTimer.cpp
     ${WOBBLOR_SRC}/core/EngineContext.cpp
     ${WOBBLOR_SRC}/core/EngineModel.cpp
     ${WOBBLOR_SRC}/core/PresetBank.cpp

@@ -1,7 +1,10 @@
+#include "MessageLoop.h"
 #include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -178,3 +181,39 @@ TEST (InstanceLife, SeveralInstancesOnThreadsAtOnce)
 } // namespace
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+// A host may destroy an instance on any thread while the message thread runs the
+// instance's timers (JUCE's LV2 host does, from the thread that frees the instance).
+// Destruction waits for a running tick, and no tick reaches the instance afterwards. The
+// host thread changes programs all the time, so every idle tick has a program's changes
+// and wave tables to work through, and destroys each instance at another moment, while
+// this thread dispatches the timers. Run under both sanitizers too.
+TEST (InstanceLife, DestroyedOffTheMessageThreadWhileItsTimersRun)
+{
+    std::atomic<bool> done { false };
+    std::thread host ([&done]
+    {
+        for (int round = 0; round < 40; ++round)
+        {
+            auto p = std::make_unique<ProcessorProbe>();
+            p->prepareToPlay (44100.0, 512);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (50 + (round * 7) % 30);
+
+            for (int program = 1; std::chrono::steady_clock::now() < end; ++program)
+            {
+                p->setCurrentProgram (program % 16);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+
+            p.reset();
+        }
+
+        done = true;
+    });
+
+    dispatchMessagesUntil ([&done] { return done.load(); });
+    host.join();
+
+    // The stopped timers are released by messages of their own.
+    dispatchMessagesFor (std::chrono::milliseconds (20));
+}

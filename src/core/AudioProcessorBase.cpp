@@ -44,7 +44,7 @@ AudioProcessorBase::AudioProcessorBase()
 
 AudioProcessorBase::~AudioProcessorBase()
 {
-    stopTimer();
+    idleTimer.stop();
     reservedEntries.clear();
     midiPortsProcessor.reset();
     waveProcessor.reset();

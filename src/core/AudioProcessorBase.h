@@ -3,6 +3,7 @@
 #include "AudioNode.h"
 #include "GuardedPointer.h"
 #include "LockFreeQueue.h"
+#include "OwnedTimer.h"
 #include "ParameterEntry.h"
 #include "PresetBank.h"
 #include "../events/EventDispatcherAudio.h"
@@ -29,7 +30,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 // and the idle timer.
 class AudioProcessorBase : public juce::AudioProcessor,
                            public EventHandler,
-                           public juce::Timer,
                            public AudioNode
 {
 public:
@@ -114,6 +114,9 @@ public:
 
     // The idle timer's work: drain and rebuild while the host sends no audio.
     void idleTick();
+    // Every kIdleTimerMs on the message thread; the product starts it when built and stops
+    // it first thing when destroyed, on whatever thread the host destroys it.
+    OwnedTimer idleTimer { [this] { idleTick(); } };
 
     bool isConstructed() const noexcept { return constructed; }
 
@@ -164,7 +167,6 @@ protected:
     std::atomic<juce::int64> holdUntilMs[kNumParameters];
 
 private:
-    void timerCallback() override { idleTick(); }
     bool isHeld (int index, juce::int64 now) const noexcept;
     bool audioRunning (juce::uint32 now) const noexcept;
     bool storeParameter (int index, float v, juce::uint32 writer, bool skipSameValue, juce::uint32& serial) noexcept;

@@ -22,12 +22,12 @@ MidiPortsProcessor::MidiPortsProcessor (AudioProcessorBase& owner)
       notes (dynamic_cast<AudioProcessorNotesBase*> (&owner))
 {
     merged.ensureSize (kMergeBytes);
-    timer.startTimer (kServiceIntervalMs);
+    timer.start (kServiceIntervalMs);
 }
 
 MidiPortsProcessor::~MidiPortsProcessor()
 {
-    timer.stopTimer();
+    timer.stop();
     inputOpen.store (false);
     input.reset();
     liveOutput.set (nullptr);

@@ -2,6 +2,7 @@
 
 #include "../core/AudioProcessorMixin.h"
 #include "../core/GuardedPointer.h"
+#include "../core/OwnedTimer.h"
 #include "MidiDeviceLayer.h"
 #include "MidiInputCallback.h"
 
@@ -47,14 +48,6 @@ public:
     static const char* const kOpenFailedText;
 
 private:
-    class ServiceTimer : public juce::Timer
-    {
-    public:
-        explicit ServiceTimer (MidiPortsProcessor& o) noexcept : owner (o) {}
-        void timerCallback() override { owner.serviceDeviceRequests(); }
-        MidiPortsProcessor& owner;
-    };
-
     // Requests; they take effect at the next service.
     void openInput (int step) noexcept;
     void openOutput (int step) noexcept;
@@ -86,5 +79,5 @@ private:
     bool swapped = false;
 
     AudioProcessorNotesBase* notes = nullptr;
-    ServiceTimer timer { *this };
+    OwnedTimer timer { [this] { serviceDeviceRequests(); } };
 };

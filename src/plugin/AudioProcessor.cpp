@@ -44,12 +44,13 @@ AudioProcessor::AudioProcessor()
     loadProgram (0, false);
     drainParameterChanges();
     constructed = true;
-    startTimer (kIdleTimerMs);
+    idleTimer.start (kIdleTimerMs);
 }
 
 AudioProcessor::~AudioProcessor()
 {
-    stopTimer();
+    // Before anything goes: an idle tick may be running on the message thread right now.
+    idleTimer.stop();
     tone.reset();
     smoother.reset();
 }
