@@ -195,7 +195,9 @@ TEST (InstanceLife, DestroyedOffTheMessageThreadWhileItsTimersRun)
     {
         for (int round = 0; round < 40; ++round)
         {
-            auto p = std::make_unique<ProcessorProbe>();
+            // The product class itself, as hosts delete it: a subclass's destructor
+            // would run before the product's stops the timer.
+            auto p = std::make_unique<AudioProcessor>();
             p->prepareToPlay (44100.0, 512);
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (50 + (round * 7) % 30);
 
