@@ -419,6 +419,14 @@ juce::MemoryBlock withEditedChunk (const juce::MemoryBlock& hostState, PluginFor
     return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
 }
 
+// The plug-in's chunk inside a host's state.
+juce::MemoryBlock chunkIn (const juce::MemoryBlock& hostState, PluginFormatKind kind)
+{
+    juce::MemoryBlock chunk;
+    withEditedChunk (hostState, kind, [&chunk] (const juce::MemoryBlock& c) { return chunk = c; });
+    return chunk;
+}
+
 // A state without the program, or with a damaged one, still loads its bank and keeps the
 // instance on its program; it never crashes.
 TEST_P (Formats, StateWithoutAValidProgramLoadsTheBank)
@@ -433,8 +441,7 @@ TEST_P (Formats, StateWithoutAValidProgramLoadsTheBank)
     setFromHost (*a, kind, 16, 0.3f);
     const auto saved = stateOf (*a);
 
-    juce::MemoryBlock savedChunk;
-    withEditedChunk (saved, kind, [&] (const juce::MemoryBlock& c) { return savedChunk = c; });
+    const auto savedChunk = chunkIn (saved, kind);
     ASSERT_GT (savedChunk.getSize(), 8u) << "no chunk found in the host's state";
     const size_t bankSize = savedChunk.getSize() - 8;
     ASSERT_EQ (std::memcmp (static_cast<const char*> (savedChunk.getData()) + bankSize, "WbPg", 4), 0);
@@ -463,16 +470,14 @@ TEST_P (Formats, StateWithoutAValidProgramLoadsTheBank)
         auto b = load (kind);
         ASSERT_NE (b, nullptr);
         b->setCurrentProgram (2);
-        juce::MemoryBlock before;
-        withEditedChunk (stateOf (*b), kind, [&] (const juce::MemoryBlock& c) { return before = c; });
+        const auto before = chunkIn (stateOf (*b), kind);
         ASSERT_EQ (before.getSize(), savedChunk.getSize()) << name;
 
         const auto state = withEditedChunk (saved, kind, edit);
         ASSERT_GT (state.getSize(), 0u) << name;
         b->setStateInformation (state.getData(), (int) state.getSize());
 
-        juce::MemoryBlock chunk;
-        withEditedChunk (stateOf (*b), kind, [&] (const juce::MemoryBlock& c) { return chunk = c; });
+        const auto chunk = chunkIn (stateOf (*b), kind);
         ASSERT_EQ (chunk.getSize(), savedChunk.getSize()) << name;
 
         // The saved bank, and the trailer still names the program the instance was on.
