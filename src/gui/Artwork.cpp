@@ -5,9 +5,30 @@
 #include <map>
 
 ArtworkImage::ArtworkImage (const void* pngData, int pngSize)
-    : normal (juce::ImageCache::getFromMemory (pngData, pngSize)),
+    : normal (load (pngData, pngSize)),
       hiRes (hiResOf (pngData))
 {
+}
+
+juce::Image ArtworkImage::load (const void* pngData, int pngSize)
+{
+    // JUCE's getFromMemory keys its cache by the data's address, which a freed buffer
+    // passes on to other pictures; the content's hash (FNV-1a) cannot mix them up.
+    auto hash = (juce::uint64) 14695981039346656037ull;
+    for (int i = 0; i < pngSize; ++i)
+        hash = (hash ^ static_cast<const juce::uint8*> (pngData)[i]) * 1099511628211ull;
+
+    const auto key = (juce::int64) (hash ^ (juce::uint64) pngSize);
+    auto image = juce::ImageCache::getFromHashCode (key);
+
+    if (image.isNull())
+    {
+        image = juce::ImageFileFormat::loadFrom (pngData, (size_t) juce::jmax (0, pngSize));
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+    }
+
+    return image;
 }
 
 juce::Image ArtworkImage::hiResOf (const void* pngData)
@@ -39,7 +60,7 @@ juce::Image ArtworkImage::hiResOf (const void* pngData)
     }();
 
     const auto it = pairs.find (pngData);
-    return it == pairs.end() ? juce::Image() : juce::ImageCache::getFromMemory (it->second.first, it->second.second);
+    return it == pairs.end() ? juce::Image() : load (it->second.first, it->second.second);
 }
 
 bool ArtworkImage::isScaledUp (juce::Graphics& g)

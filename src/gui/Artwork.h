@@ -21,6 +21,8 @@ public:
     void draw (juce::Graphics&, juce::Rectangle<int> destination, juce::Rectangle<int> source) const;
     void drawAt (juce::Graphics& g, int x, int y) const { draw (g, { x, y, getWidth(), getHeight() }, normal.getBounds()); }
 
+    // A PNG decoded once and shared, cached under its content.
+    static juce::Image load (const void* pngData, int pngSize);
     // The double-size version of an embedded picture, found by its file name.
     static juce::Image hiResOf (const void* pngData);
     // True where one pixel of this component's coordinates covers more than one device pixel.

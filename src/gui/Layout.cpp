@@ -12,7 +12,7 @@ Layout::Layout()
     setColour (juce::PopupMenu::textColourId, Palette::colourValue);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::colourAccent.withAlpha (0.8f));
 
-    tickImage = juce::ImageCache::getFromMemory (WobblorImages::tick_png, WobblorImages::tick_pngSize);
+    tickImage = ArtworkImage::load (WobblorImages::tick_png, WobblorImages::tick_pngSize);
     tickDrawable = std::make_unique<ArtworkDrawable> (tickImage, ArtworkImage::hiResOf (WobblorImages::tick_png));
 }
 
