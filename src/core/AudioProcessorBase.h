@@ -73,9 +73,6 @@ public:
 
     //==================================================================== own hooks
     virtual void loadProgram (int program, bool notifyHost);
-    // Tells the host that every value changed, at once on the message thread, else from
-    // the next idle tick (never from the audio thread or a host thread that holds locks).
-    void announceNewValues();
     virtual void steppedParameterChanged (int index, int step);
     virtual void continuousParameterChanged (int, float) {}
     virtual void processMidi (juce::MidiBuffer&) {}
@@ -173,6 +170,9 @@ private:
     void markPending (int index) noexcept;
     bool applyNewestWrite (int index, juce::int64 now, bool honourHold);
     void discardPendingChanges() noexcept;
+    // Tells the host that every value changed, at once on the message thread, else from
+    // the next idle tick (never from the audio thread or a host thread that holds locks).
+    void announceNewValues();
     void tellHostValuesChanged();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)

@@ -222,30 +222,27 @@ void WaveControl::commitHistory (int wave)
 
 void WaveControl::undo (int wave)
 {
-    if (const auto* row = state.history (wave).undo (state.rows[wave]))
-    {
-        const WavePoints target = *row;
-        applyRow (wave, target);
-        clearSelection();
-    }
-    else
-    {
-        postMessage ("There is no edit to undo.");
-    }
+    restoreSnapshot (wave, state.history (wave).undo (state.rows[wave]), "There is no edit to undo.");
 }
 
 void WaveControl::redo (int wave)
 {
-    if (const auto* row = state.history (wave).redo())
+    restoreSnapshot (wave, state.history (wave).redo(), "There is no edit to redo.");
+}
+
+void WaveControl::restoreSnapshot (int wave, const WavePoints* snapshot, const char* noneText)
+{
+    if (snapshot == nullptr)
     {
-        const WavePoints target = *row;
-        applyRow (wave, target);
-        clearSelection();
+        postMessage (noneText);
+        return;
     }
-    else
-    {
-        postMessage ("There is no edit to redo.");
-    }
+
+    // A copy: applying the row runs the parameter hooks, which may change the history
+    // that holds the snapshot.
+    const WavePoints target = *snapshot;
+    applyRow (wave, target);
+    clearSelection();
 }
 
 void WaveControl::copy (int wave)

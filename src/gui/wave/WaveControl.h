@@ -126,6 +126,8 @@ private:
 
     void undo (int wave);
     void redo (int wave);
+    // Makes a snapshot from the history the wave's points, or tells noneText if there is none.
+    void restoreSnapshot (int wave, const WavePoints* snapshot, const char* noneText);
     juce::Point<int> screenPositionOf (int wave, int slot) const noexcept;
     juce::Rectangle<int> allowedSelectionArea() const noexcept;
     std::unique_ptr<Selection> makeSelection();
