@@ -150,6 +150,30 @@ TEST_F (Linked, HandlerPostingDuringDeliveryIsPickedUpInTheSameTick)
     EXPECT_EQ (log, (std::vector<std::string> { "editor:18", "editor:1=from 18" }));
 }
 
+// A handler that posts again on every delivery must not keep a tick going forever: a
+// tick delivers at most what a full queue holds.
+TEST_F (Linked, ATickEndsWhileHandlersKeepPosting)
+{
+    struct Echo : public Listener
+    {
+        using Listener::Listener;
+        void respond (const Event& e) override
+        {
+            Listener::respond (e);
+            postAction (18);
+        }
+    } editorSide (gui, "editor", log);
+
+    editorSide.subscribe (18);
+    editorSide.postAction (18);
+    gui.deliverQueued();
+    EXPECT_EQ (log.size(), EventDispatcher::kQueueSlots);
+
+    log.clear();
+    gui.deliverQueued();
+    EXPECT_EQ (log.size(), EventDispatcher::kQueueSlots) << "the echo goes on at the next tick";
+}
+
 TEST (EventDispatcherGui, UnlinkWhilePostsAreInFlight)
 {
     // Audio-side posts from two threads while the editor side is created and destroyed.

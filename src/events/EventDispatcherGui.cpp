@@ -2,12 +2,12 @@
 
 EventDispatcherGui::EventDispatcherGui()
 {
-    startTimer (kTimerMs);
+    timer.start (kTimerMs);
 }
 
 EventDispatcherGui::~EventDispatcherGui()
 {
-    stopTimer();
+    timer.stop();
 }
 
 void EventDispatcherGui::post (const Event& event, bool forward)
@@ -43,7 +43,9 @@ void EventDispatcherGui::deliverQueued()
 
         // Move the text out so the slot holds no reference: a writer on the audio thread
         // must never be the one that frees a string.
-        while (queue.popWith ([&] (auto& slot) { event = std::move (slot.event); slot.event = empty; forward = slot.forward; }))
+        for (size_t n = 0; n < kQueueSlots
+                           && queue.popWith ([&] (auto& slot) { event = std::move (slot.event); slot.event = empty; forward = slot.forward; });
+             ++n)
         {
             if (forward)
                 forwardToPeer (event);

@@ -15,6 +15,9 @@ AudioEditorBase::AudioEditorBase (AudioProcessorBase& p)
       processor (&p),
       engineModel (p.model)
 {
+    for (auto& word : queued)
+        word.store (0, std::memory_order_relaxed);
+
     background = new ImagePanel (this, WobblorImages::background_png, WobblorImages::background_pngSize, true);
     background->setVisible (true);
     addChildComponent (background);
@@ -27,7 +30,7 @@ AudioEditorBase::AudioEditorBase (AudioProcessorBase& p)
 AudioEditorBase::~AudioEditorBase()
 {
     detachFromProcessor();
-    stopTimer();
+    tickTimer.stop();
     dispatcher.stopTimer();
 
     // Newest first: the message screen, then the background with every widget on it;
@@ -55,7 +58,7 @@ const juce::String& AudioEditorBase::startupTip()
 
 void AudioEditorBase::start()
 {
-    startTimer (kTickMs);
+    tickTimer.start (kTickMs);
     postMessage (startupTip());
 }
 
@@ -83,18 +86,23 @@ void AudioEditorBase::setControlsEnabled (int index, bool enabled)
             c->setEnabled (enabled);
 }
 
+// Newer than anything the processor has posted of the parameter so far, and as new as the
+// post of the change we are about to make, which then is not delivered a second time.
+static juce::uint32 serialOfOwnChange (const AudioProcessorBase& processor, int index) noexcept
+{
+    return (processor.getParameterSerial (index) | 1u) + 2u;
+}
+
 void AudioEditorBase::setParameterValue (int index, float value)
 {
-    // Newer than anything the processor has posted so far; our own change comes back
-    // with a serial at least as new.
-    storePending (index, false, fromFloat (value), processor->getParameterSerial (index) + 1);
+    storePending (index, false, fromFloat (value), serialOfOwnChange (*processor, index));
     deliverParameterValue (index, value);
     processor->changeParameter (index, value, true);
 }
 
 void AudioEditorBase::setParameterStep (int index, int step)
 {
-    storePending (index, true, (juce::uint32) step, processor->getParameterSerial (index) + 1);
+    storePending (index, true, (juce::uint32) step, serialOfOwnChange (*processor, index));
     deliverParameterStep (index, step);
 
     const auto* entry = processor->getParameterEntry (index);
@@ -141,12 +149,17 @@ bool AudioEditorBase::storePending (int index, bool isStep, juce::uint32 bits, j
 
     auto& entry = pendingParameters[index];
     // A parameter never changes kind, so every post stores the same flag.
-    entry.isStep.store (isStep ? 1 : 0, std::memory_order_relaxed);
+    entry.isStep.store (isStep, std::memory_order_relaxed);
+    // The processor's serials count in twos; the low bit only tells who wrote, so setting
+    // it keeps their order and marks the entry as posted.
+    serial |= 1u;
     auto old = entry.word.load (std::memory_order_relaxed);
 
     do
     {
-        if (isNewer (serialOf (old), serial))
+        const auto held = serialOf (old);
+
+        if ((held & 1u) != 0 && ! isNewer (serial, held))
             return false;
     }
     while (! entry.word.compare_exchange_weak (old, pack (serial, bits), std::memory_order_release,
@@ -157,9 +170,10 @@ bool AudioEditorBase::storePending (int index, bool isStep, juce::uint32 bits, j
 
 void AudioEditorBase::post (int index, bool isStep, juce::uint32 bits, juce::uint32 serial) noexcept
 {
-    // With the ring full the value still waits in its entry for the next queued change.
+    // The bit goes up after the value is in place, so the tick that clears it reads at
+    // least this value.
     if (storePending (index, isStep, bits, serial))
-        pendingRing.push (index);
+        queued[index / 64].fetch_or ((juce::uint64) 1 << (index % 64), std::memory_order_release);
 }
 
 void AudioEditorBase::postParameterStep (int index, int step, juce::uint32 serial)
@@ -174,18 +188,27 @@ void AudioEditorBase::postParameterValue (int index, float value, juce::uint32 s
 
 void AudioEditorBase::drainParameterMailbox()
 {
-    // Indices queued while this runs are delivered in the same tick; each delivery reads
-    // the latest value of its entry.
-    juce::int32 index = 0;
-
-    while (pendingRing.pop (index))
+    // Each word is taken once per tick, so the work is bounded by the parameter count
+    // however fast the producers post; a bit set again meanwhile waits for the next tick.
+    for (int w = 0; w < kQueuedWords; ++w)
     {
-        const auto& entry = pendingParameters[index];
-        const auto bits = bitsOf (entry.word.load (std::memory_order_acquire));
+        if (queued[w].load (std::memory_order_relaxed) == 0)
+            continue;
 
-        if (entry.isStep.load (std::memory_order_relaxed) != 0)
-            deliverParameterStep (index, (int) bits);
-        else
-            deliverParameterValue (index, toFloat (bits));
+        auto bits = queued[w].exchange (0, std::memory_order_acquire);
+
+        while (bits != 0)
+        {
+            const int index = w * 64 + __builtin_ctzll (bits);
+            bits &= bits - 1;
+
+            const auto& entry = pendingParameters[index];
+            const auto value = bitsOf (entry.word.load (std::memory_order_acquire));
+
+            if (entry.isStep.load (std::memory_order_relaxed))
+                deliverParameterStep (index, (int) value);
+            else
+                deliverParameterValue (index, toFloat (value));
+        }
     }
 }

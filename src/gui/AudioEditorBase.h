@@ -2,7 +2,7 @@
 
 #include "ControlEditor.h"
 #include "Layout.h"
-#include "../core/LockFreeQueue.h"
+#include "../core/OwnedTimer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,12 +25,10 @@ class ImagePanel;
 // or half-destroyed editor.
 class AudioEditorBase : public juce::AudioProcessorEditor,
                         public juce::DragAndDropContainer,
-                        public ControlEditor,
-                        public juce::Timer
+                        public ControlEditor
 {
 public:
     static constexpr int kNumParameters = 1224;
-    static constexpr int kPendingRingSlots = 2225;   // holds at most 2224 queued indices
     static constexpr int kTickMs = 50;
 
     explicit AudioEditorBase (AudioProcessorBase& processor);
@@ -57,8 +55,8 @@ public:
     virtual void endParameterGesture (int index);
 
     //================================================================== any thread
-    // Never block or allocate. The serial orders the posts of one parameter: an older one
-    // never replaces a newer one, whichever thread posts last.
+    // Never block or allocate, and never lose a post. The serial orders the posts of one
+    // parameter: an older one never replaces a newer one, whichever thread posts last.
     virtual void postParameterStep (int index, int step, juce::uint32 serial);
     virtual void postParameterValue (int index, float value, juce::uint32 serial);
     virtual void setPlayPosition (float /*phase*/, float /*frequency*/) {}
@@ -70,7 +68,7 @@ public:
     static const juce::String& startupTip();
 
 protected:
-    void timerCallback() override;
+    void timerCallback();
 
     AudioProcessorBase* processor;
     EngineModel* engineModel;
@@ -80,9 +78,13 @@ protected:
 private:
     struct PendingParameter
     {
-        std::atomic<juce::uint8> isStep { 0 };
-        std::atomic<juce::uint64> word { 0 };   // serial and step or value bits
+        std::atomic<bool> isStep { false };
+        // Serial and step or value bits. Posted serials are stored with their low bit set,
+        // so a serial with it clear means "nothing posted yet" and loses to any post.
+        std::atomic<juce::uint64> word { 0 };
     };
+
+    static constexpr int kQueuedWords = (kNumParameters + 63) / 64;
 
     template <typename Call>
     void forEachAudioControl (int index, Call&& call);
@@ -90,10 +92,14 @@ private:
     void post (int index, bool isStep, juce::uint32 bits, juce::uint32 serial) noexcept;
 
     PendingParameter pendingParameters[kNumParameters];
-    // Any number of producers (audio thread, idle timer, host threads, createEditor), one
-    // consumer (the tick); lock-free, and never allocates.
-    LockFreeQueue<juce::int32, kPendingRingSlots - 1> pendingRing;
+    // One "queued" bit per parameter: any number of producers (audio thread, idle timer,
+    // host threads, createEditor) set it after storing the value; the tick clears a word
+    // before it reads the values behind it. It cannot fill up, so no post is ever lost,
+    // and a tick delivers each parameter at most once.
+    std::atomic<juce::uint64> queued[kQueuedWords];
     Layout layout;
+    // Stopped safely whatever the thread that destroys the editor.
+    OwnedTimer tickTimer { [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE (AudioEditorBase)
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -81,7 +82,7 @@ TEST_F (Binding, ControlsUnderOneIndexFollowEachOtherBeforeTheProcessor)
     EXPECT_EQ (editor.values.back(), std::make_pair ((int) AudioProcessor::kMix, now)) << "then the editor hook";
 }
 
-TEST_F (Binding, FiveHostChangesBetweenTicksAreDeliveredFiveTimesWithTheLast)
+TEST_F (Binding, FiveHostChangesBetweenTicksAreDeliveredOnceWithTheLast)
 {
     RecordingControl mix (&editor, AudioProcessor::kMix);
     editor.addControl (AudioProcessor::kMix, &mix);
@@ -94,25 +95,89 @@ TEST_F (Binding, FiveHostChangesBetweenTicksAreDeliveredFiveTimesWithTheLast)
     }
 
     editor.drainParameterMailbox();
-    EXPECT_EQ (mix.values, std::vector<float> (5, 0.5f));
+    EXPECT_EQ (mix.values, std::vector<float> { 0.5f });
     p.editorLink.set (nullptr);
 }
 
-TEST_F (Binding, FullRingQueuesNothingButKeepsTheValue)
+// However many posts arrive between two ticks, each parameter's newest one is delivered:
+// the mailbox has no queue that could fill up and drop one.
+TEST_F (Binding, NoPostIsLostHoweverManyArriveBetweenTicks)
 {
     RecordingControl mix (&editor, AudioProcessor::kMix);
     editor.addControl (AudioProcessor::kMix, &mix);
 
-    for (juce::uint32 k = 0; k < 2224; ++k)
-        editor.postParameterValue (100 + (int) k % 1000, 0.5f, k + 1);
+    for (juce::uint32 k = 0; k < 10000; ++k)
+        editor.postParameterValue (100 + (int) k % 1000, 0.5f, 2 * k + 2);
 
-    editor.postParameterValue (AudioProcessor::kMix, 0.25f, 1);   // ring full: not queued
-    editor.drainParameterMailbox();
-    EXPECT_TRUE (mix.values.empty());
-
-    editor.postParameterValue (AudioProcessor::kMix, 0.25f, 1);   // queued now, same value
+    editor.postParameterValue (AudioProcessor::kMix, 0.25f, 2);
     editor.drainParameterMailbox();
     EXPECT_EQ (mix.values, std::vector<float> { 0.25f });
+    EXPECT_EQ (editor.values.size(), 1001u) << "each parameter once, with its newest value";
+}
+
+// A new editor takes a parameter's first post whatever its serial, also one past 2^31
+// (about 2^30 writes of one parameter: 16 days of automation in every 64-sample block).
+TEST_F (Binding, AFirstPostIsTakenWhateverItsSerial)
+{
+    for (juce::uint32 serial : { 0x80000002u, 0xfffffffeu, 2u })
+    {
+        BareEditor fresh { p };
+        RecordingControl control (&fresh, AudioProcessor::kMix);
+        fresh.addControl (AudioProcessor::kMix, &control);
+        fresh.postParameterValue (AudioProcessor::kMix, 0.375f, serial);
+        fresh.drainParameterMailbox();
+        EXPECT_EQ (control.values, std::vector<float> { 0.375f }) << serial;
+
+        // And from then on orders by serial.
+        fresh.postParameterValue (AudioProcessor::kMix, 0.5f, serial - 2);
+        fresh.drainParameterMailbox();
+        EXPECT_EQ (control.values, std::vector<float> { 0.375f }) << serial;
+    }
+}
+
+// Automation floods the mailbox while the editor does not tick (a busy message thread),
+// then a program loads: every control ends on the new program, none on an old value that
+// the next edit would write back.
+TEST_F (Binding, AProgramLoadedAfterAFloodOfAutomationReachesEveryControl)
+{
+    p.editorLink.set (&editor);
+    p.postAllParametersForTest (editor);
+    editor.drainParameterMailbox();
+
+    for (int k = 0; k < 3000; ++k)
+    {
+        p.setParameter (AudioProcessor::kMix, k % 2 == 0 ? 0.25f : 0.75f);
+        p.setParameter (AudioProcessor::kScopeZoom, k % 2 == 0 ? 0.125f : 0.625f);
+        p.drainParameterChanges();
+    }
+
+    p.setCurrentProgram (4);
+    p.drainParameterChanges();
+    editor.drainParameterMailbox();
+    p.editorLink.set (nullptr);
+
+    std::map<int, float> values;
+    std::map<int, int> steps;
+    for (const auto& [index, value] : editor.values)
+        values[index] = value;
+    for (const auto& [index, step] : editor.steps)
+        steps[index] = step;
+
+    int stale = 0;
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        const auto& entry = *p.getParameterEntry (i);
+
+        if (entry.kind == kParameterReserved)
+            continue;
+
+        const bool shown = entry.isStepped() ? steps.count (i) != 0 && steps[i] == entry.getStep()
+                                             : values.count (i) != 0 && values[i] == entry.value;
+        if (! shown && ++stale <= 5)
+            ADD_FAILURE() << "parameter " << i << " shows an old value";
+    }
+
+    EXPECT_EQ (stale, 0);
 }
 
 TEST_F (Binding, AnOlderPostNeverReplacesANewerOne)
@@ -140,7 +205,7 @@ TEST_F (Binding, ChangesPostedBeforeStartAppearAtTheFirstTick)
     opened->drainParameterMailbox();
     ASSERT_FALSE (mix.values.empty());
     EXPECT_EQ (mix.values.back(), 0.125f);
-    EXPECT_EQ (mix.values.size(), 2u) << "the opening post and the change, each with the latest value";
+    EXPECT_EQ (mix.values.size(), 1u) << "the opening post and the change: one delivery of the latest value";
     delete opened;
 }
 
