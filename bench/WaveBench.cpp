@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -27,12 +28,15 @@ struct WaveFixture
 {
     AudioNode root;
     WaveCubic wave { root, root.model->waves[0] };
+    std::unique_ptr<Wave::Scratch> scratch = std::make_unique<Wave::Scratch>();
+    WavePoints points {};
 
     WaveFixture()
     {
         fillPoints (root.model->waves[0]);
-        wave.buildControlList();
-        wave.renderFineTable();
+        root.model->waves[0].readPoints (points);
+        Wave::buildControlList (points, *scratch);
+        Wave::renderFineTable (*scratch);
     }
 };
 
@@ -41,18 +45,35 @@ void ControlListAndFineTable (benchmark::State& state)
     WaveFixture f;
     for (auto _ : state)
     {
-        f.wave.buildControlList();
-        f.wave.renderFineTable();
+        Wave::buildControlList (f.points, *f.scratch);
+        Wave::renderFineTable (*f.scratch);
         benchmark::ClobberMemory();
     }
 }
 
+// The level tables the oscillator reads (it computes the oversampled entries as it reads).
 void DerivedTables (benchmark::State& state)
 {
     WaveFixture f;
     for (auto _ : state)
     {
-        f.wave.buildDerivedTables();
+        f.wave.buildDerivedTables (f.scratch->fine, f.wave.record.spareLevels());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Everything one wave's rebuild computes, from its points to its swapped-in tables.
+void FullRebuildOfOneWave (benchmark::State& state)
+{
+    WaveFixture f;
+    for (auto _ : state)
+    {
+        f.wave.record.readPoints (f.points);
+        Wave::buildControlList (f.points, *f.scratch);
+        Wave::renderFineTable (*f.scratch);
+        f.wave.buildDerivedTables (f.scratch->fine, f.wave.record.spareLevels());
+        f.wave.record.swapLevels();
+        f.wave.showLevels (f.wave.record.levels());
         benchmark::ClobberMemory();
     }
 }
@@ -104,5 +125,6 @@ void BlockBudgetReference (benchmark::State& state)
 
 BENCHMARK (ControlListAndFineTable)->Unit (benchmark::kMicrosecond);
 BENCHMARK (DerivedTables)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FullRebuildOfOneWave)->Unit (benchmark::kMicrosecond);
 BENCHMARK (AllWavesRebuildingBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BlockBudgetReference);

@@ -11,6 +11,8 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/core/EngineContext.cpp
     ${WOBBLOR_SRC}/core/EngineModel.cpp
     ${WOBBLOR_SRC}/core/PresetBank.cpp
+    ${WOBBLOR_SRC}/core/ProgramHandover.cpp
+    ${WOBBLOR_SRC}/core/DeferredRequests.cpp
 
     ${WOBBLOR_SRC}/events/EventDispatcher.cpp
     ${WOBBLOR_SRC}/events/EventDispatcherAudio.cpp
@@ -30,7 +32,6 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/dsp/ScopeTrace.cpp
     ${WOBBLOR_SRC}/dsp/ScopeTraceSet.cpp
     ${WOBBLOR_SRC}/dsp/Wave.cpp
-    ${WOBBLOR_SRC}/dsp/WaveCubic.cpp
     ${WOBBLOR_SRC}/dsp/WaveCubicProcessor.cpp
     ${WOBBLOR_SRC}/dsp/WaveLfo.cpp
     ${WOBBLOR_SRC}/dsp/WaveProcessor.cpp

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
 #include <iterator>
+#include <thread>
 
 namespace
 {
@@ -93,5 +99,82 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (traces.publications() - copiesBefore, 7u * std::size (blockSizes)) << "every block copied";
     p.setPlayHead (nullptr);
+}
+
+// A host that restores a state or selects a program on its audio thread: nothing there
+// allocates, old layouts converted included, and nothing waits for the bank.
+TEST (AudioPath, StateAndProgramCallsOnTheAudioThreadAllocateNothingThere)
+{
+    ProcessorProbe source;
+    source.setCurrentProgram (7);
+    source.changeParameter (AudioProcessor::kMix, 0.375f, false);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    // Version 3: 16 presets of 624 values, converted through two newer layouts.
+    std::vector<char> old (4 + 16 * (28 + 4 * 624), 0);
+    const int32_t version = 3;
+    std::memcpy (old.data(), &version, 4);
+    for (int k = 0; k < 16; ++k)
+        std::memcpy (old.data() + 4 + (size_t) k * (28 + 4 * 624), &version, 4);
+
+    ProcessorProbe p;
+    long allocations = -1;
+    std::thread audio ([&]
+    {
+        p.processSilence (64);   // makes this the host's audio thread
+        const long before = AllocationCounter::count();
+        {
+            AllocationCounter::Scope scope;
+            p.setStateInformation (old.data(), (int) old.size());
+            p.setStateInformation (state.getData(), (int) state.getSize());
+            p.setCurrentProgram (7);
+        }
+        allocations = AllocationCounter::count() - before;
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (p.getCurrentProgram(), 7);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.375f);
+}
+
+// While another thread holds the bank, a host's audio thread does not wait for it: its
+// program change and restore are kept and carried out by the next idle tick, in order
+// of kind, the newer restore replacing the older.
+TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
+{
+    ProcessorProbe source;
+    source.setCurrentProgram (4);
+    source.changeParameter (AudioProcessor::kMix, 0.625f, false);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    ProcessorProbe p;
+    juce::int64 longestCallMs = 0;
+    {
+        const std::lock_guard<std::mutex> saving (p.bankLockForTest());
+        std::thread audio ([&]
+        {
+            p.processSilence (64);
+            for (int k = 0; k < 3; ++k)
+            {
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                if (k == 0) p.setCurrentProgram (4);
+                if (k == 1) p.setStateInformation (state.getData(), (int) state.getSize());
+                if (k == 2) p.changeProgramName (2, "Kept");
+                longestCallMs = std::max (longestCallMs, (juce::int64) (juce::Time::getMillisecondCounterHiRes() - start));
+            }
+        });
+        audio.join();
+    }
+
+    EXPECT_LT (longestCallMs, 100) << "the audio thread waited for the bank";
+    EXPECT_EQ (p.getCurrentProgram(), 0) << "nothing done yet";
+
+    p.idleTick();
+    EXPECT_EQ (p.getProgramName (2), "Kept");
+    EXPECT_EQ (p.getCurrentProgram(), 4);
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.625f) << "program 4 of the restored bank";
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "ProcessorProbe.h"
 #include "core/AudioProcessorMixin.h"
 #include "dsp/OscilloscopeProcessor.h"
+#include "dsp/Wave.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -155,9 +156,97 @@ TEST (IdleTimer, DrainsOnlyWhenTheHostHasStoppedCallingForAudio)
     p.idleTick();
     EXPECT_EQ (*p.model->mix.target, 1.0f) << "blocks are arriving";
 
-    p.lastBlockMs.store (juce::Time::getApproximateMillisecondCounter() - 1300);
+    p.lastBlockMs.store (p.lastBlockMs.load() - 1300);
     p.idleTick();
     EXPECT_EQ (*p.model->mix.target, 0.5f);
+}
+
+// "Is audio running" counts in the same 64-bit milliseconds as the holds, and a new
+// instance has never seen a block: whatever the machine's uptime (past 2^31 ms, 24.9 days,
+// a 32-bit counter compared by difference made a new instance look busy), edits made
+// while the host is stopped take effect.
+TEST (IdleTimer, ANewInstanceIsIdleWhateverTheUptime)
+{
+    for (const juce::int64 uptime : { (juce::int64) 5000, ((juce::int64) 1 << 31) + 5000,
+                                      ((juce::int64) 1 << 32) + 5000, (juce::int64) 1 << 40 })
+    {
+        ProcessorProbe p;
+        p.useFakeClock (uptime);
+        p.expireAllHolds();
+
+        p.setParameter (AudioProcessor::kMix, 0.5f);
+        p.idleTick();
+        EXPECT_EQ (*p.model->mix.target, 0.5f) << uptime;
+
+        p.processSilence (64);
+        p.setParameter (AudioProcessor::kMix, 0.25f);
+        p.idleTick();
+        EXPECT_EQ (*p.model->mix.target, 0.5f) << uptime << ": blocks are arriving";
+
+        p.advanceClock (1300);
+        p.idleTick();
+        EXPECT_EQ (*p.model->mix.target, 0.25f) << uptime;
+    }
+}
+
+// While the host sends no audio, the idle tick applies an edit and rebuilds the wave
+// without holding the callback lock for the rebuild; the first block then finds nothing
+// left to build and plays the new wave at once, as a block of a running host does once
+// the rebuild is through.
+TEST (IdleTimer, AnEditWhileStoppedIsPlayedWhollyByTheFirstBlock)
+{
+    auto editWave = [] (ProcessorProbe& p)
+    {
+        // Wave 1 becomes a single corner: its curve is its level throughout.
+        for (int slot = 0; slot < kPointsPerWave; ++slot)
+            p.changeParameter (AudioProcessor::kFirstWavePoint + (slot < 20 ? 3 * slot : 600 + 3 * (slot - 20)) + 2, 0.0f, true);
+
+        p.changeParameter (AudioProcessor::kFirstWavePoint, valueOfStep (4000, kWaveXSteps), true);
+        p.changeParameter (AudioProcessor::kFirstWavePoint + 1, 0.875f, true);
+        p.changeParameter (AudioProcessor::kFirstWavePoint + 2, valueOfStep (3, kWaveTypeSteps), true);
+    };
+
+    FakePlayHead head;
+    head.playing = true;
+
+    auto firstBlockOutput = [&] (ProcessorProbe& p)
+    {
+        head.ppq = 0.0;
+        p.processSilence (256);
+        return std::vector<float> (p.model->lfoOutput.storage, p.model->lfoOutput.storage + 256);
+    };
+
+    ProcessorProbe stopped;
+    stopped.setPlayHead (&head);
+    stopped.prepareToPlay (48000.0, 256);
+    stopped.useFakeClock (1000000);
+    editWave (stopped);
+    stopped.idleTick();
+
+    auto& wave = *stopped.getWaveProcessor()->getWave (0);
+    EXPECT_EQ (wave.dirty, 0);
+    EXPECT_EQ (wave.buildStage, 0);
+    EXPECT_EQ (wave.offLockBuild.load(), Wave::kNoBuild) << "built and swapped in by the idle tick";
+    EXPECT_EQ (wave.displayUpdated.load(), 1);
+    EXPECT_EQ (wave.displayTable[100].load(), 0.75f);
+
+    // A host that keeps running: the edit, then blocks until the rebuild is through.
+    ProcessorProbe running;
+    running.setPlayHead (&head);
+    running.prepareToPlay (48000.0, 256);
+    running.processSilence (256);
+    running.processSilence (256);
+    editWave (running);
+    running.processSilence (256);
+    running.processSilence (256);
+
+    const auto expected = firstBlockOutput (running);
+    EXPECT_EQ (expected[0], 0.75f);
+    EXPECT_EQ (firstBlockOutput (stopped), expected);
+    EXPECT_EQ (wave.buildStage, 0) << "the first block had nothing to build";
+
+    stopped.setPlayHead (nullptr);
+    running.setPlayHead (nullptr);
 }
 
 TEST (Lifecycle, SubProcessorsAndEditor)

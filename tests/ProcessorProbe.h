@@ -20,6 +20,8 @@ struct ProcessorProbe : public AudioProcessor
     using AudioProcessorBase::lastBlockMs;
     using AudioProcessorBase::parameters;
 
+    std::mutex& bankLockForTest() { return bankLock; }
+
     // Pretends the hold of an inside change has run out.
     void expireHold (int index) { holdUntilMs[index].store (0); }
 

@@ -178,6 +178,57 @@ TEST (Programs, NamesAreCutToFitAndStayValidText)
 }
 // What each wrapper saves: VST 2 the bare bank (its hosts keep the program number), the
 // others the bank and the current program's index, which a restore makes current again.
+// What the engine plays: every parameter's applied value.
+std::vector<float> engineValues (ProcessorProbe& p)
+{
+    std::vector<float> v;
+    for (int i = 0; i < kNumParameters; ++i)
+        v.push_back (*p.getParameterEntry (i)->target);
+    return v;
+}
+
+// A program reaches the engine whole: a drain that runs while a program is being loaded
+// (a block on the audio thread, here run from the host's notification in the middle of
+// the load) applies all of it or none of it, never the new loop length with the old wave.
+TEST (Programs, ADrainDuringALoadTakesAllOfTheProgramOrNone)
+{
+    ProcessorProbe p, fastToSlow;
+    fastToSlow.loadProgram (4, false);
+    fastToSlow.drainParameterChanges();
+    const auto before = engineValues (p);
+    const auto after = engineValues (fastToSlow);
+    ASSERT_NE (before, after);
+
+    struct DrainMidway : public juce::AudioProcessorListener
+    {
+        explicit DrainMidway (ProcessorProbe& probe) : p (probe) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+        {
+            if (index == 600 && seen.empty())
+            {
+                p.drainParameterChanges();
+                seen = engineValues (p);
+            }
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        ProcessorProbe& p;
+        std::vector<float> seen;
+    } midway (p);
+
+    p.addListener (&midway);
+    p.loadProgram (4, true);
+    p.removeListener (&midway);
+
+    ASSERT_FALSE (midway.seen.empty());
+    EXPECT_TRUE (midway.seen == before || midway.seen == after) << "a block would play half a program";
+
+    p.drainParameterChanges();
+    EXPECT_EQ (engineValues (p), after);
+}
+
 TEST (ProgramState, TheIndexTravelsWithTheStateOutsideVst2)
 {
     struct Case { juce::AudioProcessor::WrapperType wrapper; size_t size; int restored; };

@@ -119,6 +119,103 @@ TEST (ThreadStress, ProgramLoadsWhileAudioRuns)
         if (auto* e = p.getParameterEntry (i); e->kind != kParameterReserved)
             ASSERT_EQ (*e->target, *reference.getParameterEntry (i)->target) << i;
 }
+// A host saves its project on one thread while programs change on another: saving writes
+// nothing shared, and the loads never store one program's values in another, so every
+// stored program stays exactly as the factory made it.
+TEST (ThreadStress, SavingWhileProgramsChangeLeavesEveryProgramItsOwn)
+{
+    ProcessorProbe p;
+    juce::MemoryBlock factory;
+    p.getStateInformation (factory);
+
+    AudioThread audio (p, 128);
+    std::atomic<bool> programsChanging { true };
+
+    std::thread saver ([&]
+    {
+        juce::MemoryBlock state, preset;
+        while (programsChanging)
+        {
+            p.getStateInformation (state);
+            p.getCurrentProgramStateInformation (preset);
+        }
+    });
+
+    std::thread names ([&]
+    {
+        while (programsChanging)
+            p.changeProgramName (3, p.getProgramName (3));
+    });
+
+    for (int k = 0; k < 1500; ++k)
+        p.setCurrentProgram ((k * 7) % 16);
+
+    programsChanging = false;
+    saver.join();
+    names.join();
+    audio.stop();
+
+    juce::MemoryBlock after;
+    p.getStateInformation (after);
+    ASSERT_EQ (after.getSize(), factory.getSize());
+
+    const auto& expected = *static_cast<const BankRecord*> (factory.getData());
+    const auto& actual = *static_cast<const BankRecord*> (after.getData());
+    int torn = 0;
+
+    for (int program = 0; program < kNumPrograms; ++program)
+        if (std::memcmp (&expected.presets[program], &actual.presets[program], sizeof (PresetRecord)) != 0)
+            ADD_FAILURE() << "program " << program << " holds other values: " << ++torn;
+}
+
+// Programs switch on a host thread while the audio thread renders: every block plays one
+// program whole, never the new loop length with the old wave.
+TEST (ThreadStress, ABlockNeverPlaysHalfAProgram)
+{
+    std::vector<float> programValues[2];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        ProcessorProbe reference;
+        reference.loadProgram (k == 0 ? 0 : 4, false);
+        reference.drainParameterChanges();
+        for (int i = 0; i < kNumParameters; ++i)
+            programValues[k].push_back (*reference.getParameterEntry (i)->target);
+    }
+
+    struct Checking : public ProcessorProbe
+    {
+        void beginBlock (juce::AudioBuffer<float>&) override
+        {
+            bool matches[2] = { true, true };
+            for (int i = 0; i < kNumParameters; ++i)
+                for (int k = 0; k < 2; ++k)
+                    matches[k] = matches[k] && *getParameterEntry (i)->target == (*programs)[k][(size_t) i];
+
+            ++blocks;
+            if (! matches[0] && ! matches[1])
+                ++halfLoaded;
+        }
+
+        const std::vector<float> (*programs)[2] = nullptr;
+        std::atomic<int> blocks { 0 }, halfLoaded { 0 };
+    } p;
+
+    p.programs = &programValues;
+    {
+        AudioThread audio (p, 64);
+
+        for (int k = 0; k < 300; ++k)
+        {
+            p.setCurrentProgram (k % 2 == 0 ? 4 : 0);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+        }
+    }
+
+    EXPECT_GT (p.blocks.load(), 300);
+    EXPECT_EQ (p.halfLoaded.load(), 0) << "of " << p.blocks.load() << " blocks";
+}
+
 // Lets a group of threads start and end each round together.
 class RoundBarrier
 {

@@ -1,7 +1,7 @@
 #include "core/AudioNode.h"
 #include "core/EngineContext.h"
 #include "core/EngineModel.h"
-#include "dsp/Wave.h"
+#include "dsp/WaveCubic.h"
 #include "dsp/WaveLfo.h"
 
 #include <gtest/gtest.h>
@@ -36,34 +36,53 @@ protected:
         context.sampleRateF = (float) rate;
     }
 
-    // Each cubic table entry holds its own index, so an output names the entry read.
+    // Level tables given by a function of (level, sample), made the ones the oscillator reads.
+    template <typename Value>
+    void fillLevels (int wave, Value&& value)
+    {
+        auto& record = model.waves[wave];
+        float* levels = record.spareLevels();
+
+        for (int n = 0; n < 12; ++n)
+            for (int s = 0; s < (8192 >> n); ++s)
+                levels[context.levelStarts[n] + s] = value (n, s);
+
+        record.swapLevels();
+    }
+
+    // Level samples on a ramp of 32 per sample, counted through all levels: away from the
+    // ends of a level, where the periodic interpolation bends, every oversampled entry
+    // then holds its own index among all levels' entries, so an output names the entry read.
     void fillWithIndices (int wave)
     {
-        auto& tables = model.waves[wave].cubicTables;
+        fillLevels (wave, [this] (int n, int s) { return (float) (32 * (context.levelStarts[n] + s)); });
+    }
 
-        for (int i = 0; i < kCubicTablesSize; ++i)
-            tables.storage[i] = (float) i;
+    // The value of oversampled entry q of level n, as filled.
+    float entry (int wave, int n, int q) const
+    {
+        WaveCubic::Reader read (model.waves[wave].levels() + context.levelStarts[n], (uint32_t) (8192 >> n) - 1);
+        return read ((uint32_t) q);
     }
 
     void fillWithConstant (int wave, float v)
     {
-        auto& tables = model.waves[wave].cubicTables;
-        std::fill (tables.storage, tables.storage + kCubicTablesSize, v);
+        fillLevels (wave, [v] (int, int) { return v; });
     }
 
-    // Every level of the cubic tables holds its level number.
+    // Every level holds its level number.
     void fillWithLevels (int wave)
     {
-        auto& tables = model.waves[wave].cubicTables;
-
-        for (int n = 0; n < 12; ++n)
-            std::fill (tables.storage + 32 * context.levelStarts[n], tables.storage + 32 * (context.levelStarts[n] + (8192 >> n)), (float) n);
+        fillLevels (wave, [] (int n, int) { return (float) n; });
     }
 
+    // The wave has points and its curve ends at v.
     void setEnd (int wave, float v)
     {
-        model.waves[wave].fineTable.varying = true;
-        model.waves[wave].fineTable.storage[32764] = v;
+        std::vector<float> fine ((size_t) kFineTableSize, 0.0f);
+        fine[32764] = v;
+        model.waves[wave].hasPoints = true;
+        model.waves[wave].restValue = Wave::restValueOf (fine.data(), true);
     }
 
     std::vector<float> render (int n)
@@ -194,7 +213,7 @@ TEST_F (WaveLfoFixture, ReadsTheNearestOversampledEntryRoundingHalfToEven)
     context.bpm = 0.0;   // frequency 0: the phase stays put
 
     // 2.5 and 3.5 entries: ties go to the even neighbour, 2 and 4.
-    const struct { double entries; float read; } cases[] = { { 2.5, 2.0f }, { 3.5, 4.0f }, { 2.49, 2.0f }, { 2.51, 3.0f } };
+    const struct { double entries; int read; } cases[] = { { 2.5, 2 }, { 3.5, 4 }, { 2.49, 2 }, { 2.51, 3 } };
 
     for (const auto& c : cases)
     {
@@ -202,7 +221,7 @@ TEST_F (WaveLfoFixture, ReadsTheNearestOversampledEntryRoundingHalfToEven)
         const auto out = render (8);
 
         for (float v : out)
-            EXPECT_EQ (v, c.read) << c.entries;
+            EXPECT_EQ (v, entry (0, 0, c.read)) << c.entries;
     }
 }
 
@@ -217,7 +236,7 @@ TEST_F (WaveLfoFixture, AdvancesTheOversampledIndexBySampleRate)
     const auto second = render (100);
 
     for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (first[(size_t) i], (float) (4 * i)) << i;
+        ASSERT_EQ (first[(size_t) i], entry (0, 0, 4 * i)) << i;
 
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ (second[(size_t) i], (float) (4 * (512 + i))) << i;
@@ -230,7 +249,9 @@ TEST_F (WaveLfoFixture, PhaseRunningPastOneWithinARenderWrapsTheIndex)
     fillWithIndices (0);
     setSpeedType (WaveLfo::kHertzRetrig);
     *model.speed.target = 1.0f;   // 5242.88 Hz: level 9, 16 samples of 32 entries
-    const int start = 32 * context.levelStarts[9];
+    std::vector<float> levelEntries;
+    for (int q = 0; q < 512; ++q)
+        levelEntries.push_back (entry (0, 9, q));
 
     const auto out = render (512);
     ASSERT_EQ (WaveLfo::levelForFrequency (lfo.frequency), 9);
@@ -238,10 +259,7 @@ TEST_F (WaveLfoFixture, PhaseRunningPastOneWithinARenderWrapsTheIndex)
     EXPECT_GT (lfo.phase, 50.0);
 
     for (float v : out)
-    {
-        ASSERT_GE (v, (float) start);
-        ASSERT_LT (v, (float) (start + 512));
-    }
+        ASSERT_NE (std::find (levelEntries.begin(), levelEntries.end(), v), levelEntries.end()) << v;
 }
 
 TEST_F (WaveLfoFixture, PitchAtNote69ReadsLevel6)
@@ -269,8 +287,7 @@ TEST_F (WaveLfoFixture, UseWaveSwitchesTablesAndKeepsThePhase)
 
     EXPECT_EQ (render (100)[0], 0.25f);
     lfo.useWave (4);
-    EXPECT_EQ (lfo.fineTable, &model.waves[4].fineTable);
-    EXPECT_EQ (lfo.cubicTables, &model.waves[4].cubicTables);
+    EXPECT_EQ (lfo.wave, &model.waves[4]);
     const double phase = lfo.phase;
     EXPECT_EQ (render (100)[0], -0.75f);
     EXPECT_NEAR (lfo.phase, phase + 0.1, 1e-12);
@@ -280,7 +297,7 @@ TEST_F (WaveLfoFixture, EmptyWaveOutputsConstantCentreWhileThePhaseRuns)
 {
     fillWithConstant (0, 0.5f);
     setEnd (0, 0.5f);
-    model.waves[0].fineTable.varying = false;
+    model.waves[0].hasPoints = false;
     setSampleRate (256.0);
     context.bpm = 60.0;
     setLoopLength (6);   // 1 Hz
@@ -294,7 +311,7 @@ TEST_F (WaveLfoFixture, EmptyWaveOutputsConstantCentreWhileThePhaseRuns)
 
     // A point added later is heard from the running phase on.
     fillWithIndices (0);
-    model.waves[0].fineTable.varying = true;
+    model.waves[0].hasPoints = true;
     const auto out = render (4);
     EXPECT_EQ (out[0], 0.25f * 262144.0f);
 }
@@ -469,7 +486,7 @@ TEST_F (WaveLfoFixture, OneShotRendererTakesOverFromTheSecondRender)
     EXPECT_FALSE (lfo.oneShotDone);
 
     for (int i = 0; i < 256; ++i)
-        ASSERT_EQ (looping[(size_t) i], (float) (((128 + i) * 1024) % 262144)) << i;
+        ASSERT_EQ (looping[(size_t) i], entry (0, 0, ((128 + i) * 1024) % 262144)) << i;
 
     // Second render: the one-shot renderer, which stops at 63/64.
     lfo.noteOn (60, 100);

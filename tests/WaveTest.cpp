@@ -42,6 +42,24 @@ protected:
     AudioNode root;
     WaveRecord& record = root.model->waves[0];
     WaveCubic wave { root, record };
+    std::unique_ptr<Wave::Scratch> scratchArea = std::make_unique<Wave::Scratch>();
+    Wave::Scratch& scratch = *scratchArea;
+    std::vector<float> levelArea = std::vector<float> (kLevelTablesSize, 0.0f);
+    float* levels = levelArea.data();
+
+    void buildControlList()
+    {
+        WavePoints points;
+        record.readPoints (points);
+        Wave::buildControlList (points, scratch);
+    }
+
+    // Entry q of level n as the oscillator reads it, 32 times oversampled.
+    float cubicAt (int n, int q)
+    {
+        WaveCubic::Reader read (levels + root.context->levelStarts[n], (uint32_t) (8192 >> n) - 1);
+        return read ((uint32_t) q);
+    }
 
     void setPoints (const std::vector<PointSpec>& points)
     {
@@ -60,22 +78,21 @@ protected:
     // position the spline never writes shows up.
     void buildFine()
     {
-        std::fill (record.fineTable.storage, record.fineTable.storage + kFineTableSize,
-                   std::numeric_limits<float>::quiet_NaN());
-        wave.buildControlList();
+        std::fill (scratch.fine, scratch.fine + kFineTableSize, std::numeric_limits<float>::quiet_NaN());
+        buildControlList();
 
-        if (wave.controlCount > 0)
-            wave.renderFineTable();
+        if (scratch.controlCount > 0)
+            Wave::renderFineTable (scratch);
     }
 
-    const float* fine() const { return record.fineTable.storage; }
+    const float* fine() const { return scratch.fine; }
 
     std::vector<std::pair<int, float>> controlList() const
     {
         std::vector<std::pair<int, float>> list;
 
-        for (int i = 0; i < wave.controlCount; ++i)
-            list.emplace_back (wave.controlX[i], wave.controlY[i]);
+        for (int i = 0; i < scratch.controlCount; ++i)
+            list.emplace_back (scratch.controlX[i], scratch.controlY[i]);
 
         return list;
     }
@@ -113,10 +130,10 @@ TEST_P (WaveControlList, BuildsTheDocumentedList)
 {
     const auto& c = GetParam();
     setPoints (c.points);
-    wave.buildControlList();
+    buildControlList();
 
     EXPECT_EQ (controlList(), c.expected);
-    EXPECT_EQ (record.fineTable.varying, ! c.expected.empty());
+    EXPECT_EQ (scratch.hasPoints, ! c.expected.empty());
 }
 
 // Levels: y 0.75 -> 0.5, y 0.25 -> -0.5, y 1 -> 1, y 0 -> -1, y 0.5 -> 0.
@@ -151,11 +168,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, WaveControlList, ::testing::Values (
 TEST_F (WaveFixture, ThreeEntriesWithEqualEndsAreDegenerate)
 {
     setPoints ({ { 0, 700, 0.75f, 1 }, { 1, 700, 0.0f, 2 } });
-    wave.buildControlList();
+    buildControlList();
 
-    ASSERT_EQ (wave.controlCount, 6);
-    EXPECT_EQ (wave.controlY[0], 0.5f);
-    EXPECT_EQ (wave.controlX[5], 32768);
+    ASSERT_EQ (scratch.controlCount, 6);
+    EXPECT_EQ (scratch.controlY[0], 0.5f);
+    EXPECT_EQ (scratch.controlX[5], 32768);
 }
 
 TEST_F (WaveFixture, FortyTypeThreePointsGive126Entries)
@@ -168,11 +185,11 @@ TEST_F (WaveFixture, FortyTypeThreePointsGive126Entries)
     setPoints (points);
     buildFine();
 
-    ASSERT_EQ (wave.controlCount, 126);
-    EXPECT_TRUE (std::is_sorted (wave.controlX, wave.controlX + 126));
-    EXPECT_EQ (wave.controlX[0], 4 * (8191 - 200 * 0) - 32768);
-    EXPECT_EQ (wave.controlX[3], 4 * (8191 - 200 * 39));
-    EXPECT_EQ (wave.controlX[125], 4 * (8191 - 200 * 39) + 32768);
+    ASSERT_EQ (scratch.controlCount, 126);
+    EXPECT_TRUE (std::is_sorted (scratch.controlX, scratch.controlX + 126));
+    EXPECT_EQ (scratch.controlX[0], 4 * (8191 - 200 * 0) - 32768);
+    EXPECT_EQ (scratch.controlX[3], 4 * (8191 - 200 * 39));
+    EXPECT_EQ (scratch.controlX[125], 4 * (8191 - 200 * 39) + 32768);
     EXPECT_EQ (countUnwritten(), 0);
 
     // Every corner level is reached exactly.
@@ -190,24 +207,24 @@ TEST_F (WaveFixture, ParameterValueOneMeansLastXAndTypeThree)
     *record.points[13].x.target = 0.25f;
     *record.points[13].y.target = 0.5f;
     *record.points[13].type.target = 0.25f;
-    wave.buildControlList();
+    buildControlList();
 
     // 3 + 1 entries, extended by six: x = 8191 sits at 32764, three times.
-    ASSERT_EQ (wave.controlCount, 10);
-    EXPECT_EQ (std::count (wave.controlX, wave.controlX + 10, 32764), 3);
-    EXPECT_EQ (std::count (wave.controlX, wave.controlX + 10, 8192), 1);
+    ASSERT_EQ (scratch.controlCount, 10);
+    EXPECT_EQ (std::count (scratch.controlX, scratch.controlX + 10, 32764), 3);
+    EXPECT_EQ (std::count (scratch.controlX, scratch.controlX + 10, 8192), 1);
 }
 
 //==============================================================================
 TEST_F (WaveFixture, EmptyWaveClearsTheVaryingFlagAndFirstValue)
 {
-    record.fineTable.storage[0] = 0.3f;
+    scratch.fine[0] = 0.3f;
     setPoints ({ { 0, 100, 1.0f, 0 } });
-    wave.buildControlList();
+    buildControlList();
 
-    EXPECT_FALSE (record.fineTable.varying);
-    EXPECT_EQ (record.fineTable.storage[0], 0.0f);
-    EXPECT_EQ (Wave::restValueOf (record.fineTable), 0.0f);
+    EXPECT_FALSE (scratch.hasPoints);
+    EXPECT_EQ (scratch.fine[0], 0.0f);
+    EXPECT_EQ (Wave::restValueOf (scratch.fine, scratch.hasPoints), 0.0f);
 }
 
 class WaveSinglePoint : public WaveFixture, public ::testing::WithParamInterface<std::pair<float, int>> {};
@@ -339,14 +356,14 @@ TEST_F (WaveFixture, FollowsTheUniformCubicBSpline)
 
     std::vector<double> reference (kFineTableSize, std::nan (""));
 
-    for (int s = 0; s + 3 < wave.controlCount; ++s)
+    for (int s = 0; s + 3 < scratch.controlCount; ++s)
     {
         double x[4], y[4];
 
         for (int i = 0; i < 4; ++i)
         {
-            x[i] = wave.controlX[s + i];
-            y[i] = wave.controlY[s + i];
+            x[i] = scratch.controlX[s + i];
+            y[i] = scratch.controlY[s + i];
         }
 
         for (int step = 0; step <= 200000; ++step)
@@ -384,14 +401,14 @@ TEST_F (WaveFixture, LevelsAverageTheFineTable)
     // Fine value i: level n sample k then averages positions k * 2^(n+2) .. (k + 1) * 2^(n+2) - 1,
     // whose mean is exact in float for this ramp.
     for (int i = 0; i < kFineTableSize; ++i)
-        record.fineTable.storage[i] = (float) i;
+        scratch.fine[i] = (float) i;
 
-    wave.buildDerivedTables();
+    wave.buildDerivedTables (scratch.fine, levels);
 
     for (int n = 0; n < 12; ++n)
     {
         const int width = 4 << n;
-        const float* level = record.levelTables.storage + root.context->levelStarts[n];
+        const float* level = levels + root.context->levelStarts[n];
 
         for (int k = 0; k < (8192 >> n); ++k)
             ASSERT_EQ (level[k], (float) k * (float) width + (float) (width - 1) * 0.5f) << n << " " << k;
@@ -403,20 +420,19 @@ TEST_F (WaveFixture, CubicTablesInterpolateEveryLevelPeriodically)
     const double twoPi = 2.0 * 3.14159265358979323846;
 
     for (int i = 0; i < kFineTableSize; ++i)
-        record.fineTable.storage[i] = (float) std::sin (twoPi * i / kFineTableSize);
+        scratch.fine[i] = (float) std::sin (twoPi * i / kFineTableSize);
 
-    wave.buildDerivedTables();
+    wave.buildDerivedTables (scratch.fine, levels);
 
     for (int n = 0; n < 12; ++n)
     {
         const int samples = 8192 >> n;
         const int width = 4 << n;
-        const float* level = record.levelTables.storage + root.context->levelStarts[n];
-        const float* cubic = record.cubicTables.storage + 32 * root.context->levelStarts[n];
+        const float* level = levels + root.context->levelStarts[n];
 
         // Entry 32 s is the level sample itself.
         for (int s = 0; s < samples; ++s)
-            ASSERT_EQ (cubic[32 * s], level[s]) << n << " " << s;
+            ASSERT_EQ (cubicAt (n, 32 * s), level[s]) << n << " " << s;
 
         if (n > 9)
             continue;   // too few samples per cycle for a close match with the sine
@@ -428,7 +444,7 @@ TEST_F (WaveFixture, CubicTablesInterpolateEveryLevelPeriodically)
         for (int q = 0; q < 32 * samples; ++q)
         {
             const double position = q / 32.0 * width + (width - 1) * 0.5;
-            ASSERT_NEAR (cubic[q], gain * std::sin (twoPi * position / kFineTableSize), 2e-3) << n << " " << q;
+            ASSERT_NEAR (cubicAt (n, q), gain * std::sin (twoPi * position / kFineTableSize), 2e-3) << n << " " << q;
         }
     }
 }
@@ -437,16 +453,15 @@ TEST_F (WaveFixture, CubicTablesWrapAroundEachLevel)
 {
     // Level 11 has four samples: an alternating pattern must be read modulo four.
     for (int i = 0; i < kFineTableSize; ++i)
-        record.fineTable.storage[i] = (i / 8192) % 2 == 0 ? 1.0f : -1.0f;
+        scratch.fine[i] = (i / 8192) % 2 == 0 ? 1.0f : -1.0f;
 
-    wave.buildDerivedTables();
-    const float* cubic = record.cubicTables.storage + 32 * root.context->levelStarts[11];
+    wave.buildDerivedTables (scratch.fine, levels);
 
     // Between samples 3 (-1) and 0 (+1), with neighbours 2 (+1) and 1 (-1): Catmull-Rom at
     // the midpoint gives 0; a table that did not wrap would not be symmetric.
-    EXPECT_NEAR (cubic[32 * 3 + 16], 0.0f, 1e-6f);
-    EXPECT_NEAR (cubic[32 * 3 + 8], -cubic[32 * 3 + 24], 1e-6f);
-    EXPECT_NEAR (cubic[32 * 0 + 16], 0.0f, 1e-6f);
+    EXPECT_NEAR (cubicAt (11, 32 * 3 + 16), 0.0f, 1e-6f);
+    EXPECT_NEAR (cubicAt (11, 32 * 3 + 8), -cubicAt (11, 32 * 3 + 24), 1e-6f);
+    EXPECT_NEAR (cubicAt (11, 32 * 0 + 16), 0.0f, 1e-6f);
 }
 
 //==============================================================================
@@ -456,10 +471,10 @@ class WaveRestValue : public WaveFixture, public ::testing::WithParamInterface<R
 
 TEST_P (WaveRestValue, SnapsNearCentreAndSides)
 {
-    record.fineTable.varying = true;
-    record.fineTable.storage[32764] = GetParam().end;
-    record.fineTable.storage[32767] = 0.5f;   // only x = 8191's own position counts
-    EXPECT_EQ (Wave::restValueOf (record.fineTable), GetParam().expected);
+    scratch.fine[32764] = GetParam().end;
+    scratch.fine[32767] = 0.5f;   // only x = 8191's own position counts
+    EXPECT_EQ (Wave::restValueOf (scratch.fine, true), GetParam().expected);
+    record.restValue = Wave::restValueOf (scratch.fine, true);
     EXPECT_EQ (wave.restValue(), GetParam().expected);
 }
 
@@ -471,9 +486,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, WaveRestValue, ::testing::Values (
 
 TEST_F (WaveFixture, EmptyWaveRestsAtCentre)
 {
-    record.fineTable.varying = false;
-    record.fineTable.storage[32764] = 0.99f;
-    EXPECT_EQ (Wave::restValueOf (record.fineTable), 0.0f);
+    scratch.fine[32764] = 0.99f;
+    EXPECT_EQ (Wave::restValueOf (scratch.fine, false), 0.0f);
 }
 
 TEST_F (WaveFixture, ClearDisplayTableZeroesIt)
@@ -559,7 +573,7 @@ TEST_F (WaveProcessorFixture, RebuildsAChangedWaveOverTwoUpdates)
     emptyWave (3);
     settle();
     wave.displayUpdated = 0;
-    const float cubicBefore = record.cubicTables.storage[32 * 100];
+    const float cubicBefore = record.levels()[100];
     ASSERT_NE (cubicBefore, 0.5f);
 
     processor->applyParameter (pointIndex (3, 25, 0), valueOfStep (1000, 8192));
@@ -567,18 +581,18 @@ TEST_F (WaveProcessorFixture, RebuildsAChangedWaveOverTwoUpdates)
     processor->applyParameter (pointIndex (3, 25, 2), valueOfStep (1, 4));
     EXPECT_EQ (wave.dirty, 1);
 
-    // First update: the spline only. The oscillator's tables still hold the empty wave.
+    // First update: the new curve is built. The oscillator's tables still hold the empty wave.
     waves.updateWaves();
-    EXPECT_TRUE (record.fineTable.varying);
-    EXPECT_EQ (record.fineTable.storage[12345], 0.5f);
+    EXPECT_TRUE (record.hasPoints);
+    EXPECT_EQ (record.restValue, 0.5f);
     EXPECT_EQ (wave.buildStage, 1);
     EXPECT_EQ (wave.displayUpdated, 0);
-    EXPECT_EQ (record.cubicTables.storage[32 * 100], cubicBefore);
+    EXPECT_EQ (record.levels()[100], cubicBefore);
 
-    // Second update: the derived tables and the display.
+    // Second update: the new tables and the display.
     waves.updateWaves();
-    EXPECT_EQ (record.levelTables.storage[100], 0.5f);
-    EXPECT_EQ (record.cubicTables.storage[32 * 100 + 7], 0.5f);
+    EXPECT_EQ (record.levels()[100], 0.5f);
+    EXPECT_EQ (WaveCubic::Reader (record.levels(), 8191) (32 * 100 + 7), 0.5f);
     EXPECT_EQ (wave.displayTable[4000], 0.5f);
     EXPECT_EQ (wave.displayUpdated, 1);
     EXPECT_EQ (wave.buildStage, 0);
@@ -602,7 +616,7 @@ TEST_F (WaveProcessorFixture, EmptyingAWaveTakesEffectAtTheFirstUpdate)
 
     emptyWave (0);
     waves.updateWaves();
-    EXPECT_FALSE (processor->model->waves[0].fineTable.varying);
+    EXPECT_FALSE (processor->model->waves[0].hasPoints);
     EXPECT_EQ (wave.displayTable[10], 1.0f);
 
     waves.updateWaves();
@@ -624,15 +638,15 @@ TEST_F (WaveProcessorFixture, AChangeDuringAPendingStageWaitsForItsEnd)
     processor->applyParameter (pointIndex (5, 0, 1), 0.25f);    // arrives at stage 1
 
     waves.updateWaves();                                        // finishes the old build
-    EXPECT_EQ (record.levelTables.storage[0], 0.5f);
+    EXPECT_EQ (record.levels()[0], 0.5f);
     EXPECT_EQ (wave.dirty, 1);
 
     waves.updateWaves();
-    EXPECT_EQ (record.fineTable.storage[0], -0.5f);
-    EXPECT_EQ (record.levelTables.storage[0], 0.5f);
+    EXPECT_EQ (record.restValue, -0.5f);
+    EXPECT_EQ (record.levels()[0], 0.5f);
 
     waves.updateWaves();
-    EXPECT_EQ (record.levelTables.storage[0], -0.5f);
+    EXPECT_EQ (record.levels()[0], -0.5f);
     EXPECT_EQ (wave.dirty, 0);
 }
 
@@ -642,8 +656,8 @@ TEST_F (WaveProcessorFixture, EveryWaveStartsDirtyAndTheFirstTwoUpdatesBuildAll)
     WaveCubic fresh (root, root.model->waves[0]);
     EXPECT_EQ (fresh.dirty, 1);
     EXPECT_EQ (fresh.buildStage, 0);
-    EXPECT_TRUE (root.model->waves[0].fineTable.varying);
-    EXPECT_TRUE (root.model->waves[0].cubicTables.varying);
+    EXPECT_TRUE (root.model->waves[0].hasPoints);
+    EXPECT_EQ (root.model->waves[0].levels()[0], 0.0f);
 
     for (int w = 0; w < kNumWaves; ++w)
         waves.getWave (w)->displayUpdated = 0;

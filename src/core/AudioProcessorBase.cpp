@@ -6,6 +6,7 @@
 #include "../gui/AudioEditorBase.h"
 #include "../plugin/FactoryBank.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -34,6 +35,9 @@ AudioProcessorBase::AudioProcessorBase()
         w.store (0, std::memory_order_relaxed);
 
     for (auto& b : pendingBits)
+        b.store (0, std::memory_order_relaxed);
+
+    for (auto& b : overflowBits)
         b.store (0, std::memory_order_relaxed);
 
     for (auto& h : holdUntilMs)
@@ -97,7 +101,8 @@ void AudioProcessorBase::setMidiPortsProcessor (AudioProcessorMixin* p)
 //==============================================================================
 void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    lastBlockMs.store (juce::Time::getApproximateMillisecondCounter(), std::memory_order_relaxed);
+    lastBlockMs.store (holdClock(), std::memory_order_relaxed);
+    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
     drainParameterChanges();
     readTransport();
 
@@ -141,6 +146,21 @@ void AudioProcessorBase::readTransport()
 
     if (! position.hasValue())
     {
+        // JUCE's LV2 wrapper has a position only in the blocks where the host sent one:
+        // LV2 hosts send it when the transport starts, stops, jumps or changes tempo. In
+        // between it runs on from the last one, as it does in the host.
+        if (wrapperType == wrapperType_LV2 && lastPosition.known)
+        {
+            if (context->isPlaying)
+            {
+                const double elapsed = (double) lastPosition.samplesSince / context->sampleRate;
+                context->ppqPosition = lastPosition.ppq + elapsed * context->bpm / 60.0;
+                context->timeInSeconds = lastPosition.seconds + elapsed;
+            }
+
+            return;
+        }
+
         context->bpm = 120.0;
         context->isPlaying = false;
         return;
@@ -153,58 +173,98 @@ void AudioProcessorBase::readTransport()
     context->bpm = std::isfinite (bpm) ? juce::jlimit (0.0, kMaxBpm, bpm) : 120.0;
     context->isPlaying = position->getIsPlaying();
 
-    if (! context->isPlaying)
-        return;
+    if (context->isPlaying)
+    {
+        if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+            context->ppqPosition = *ppq;
 
-    if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-        context->ppqPosition = *ppq;
+        if (auto seconds = position->getTimeInSeconds(); seconds.hasValue() && std::isfinite (*seconds))
+            context->timeInSeconds = *seconds;
+    }
 
-    if (auto seconds = position->getTimeInSeconds(); seconds.hasValue() && std::isfinite (*seconds))
-        context->timeInSeconds = *seconds;
+    lastPosition = { true, context->ppqPosition, context->timeInSeconds, 0 };
 }
 
 void AudioProcessorBase::advanceTransport (int numSamples) noexcept
 {
     context->ppqPosition += numSamples * context->bpm / (context->sampleRate * 60.0);
     context->timeInSeconds += numSamples / context->sampleRate;
+    lastPosition.samplesSince += numSamples;
 }
 
 //==============================================================================
-// True when a block arrived within the hold time before now (or after it).
-bool AudioProcessorBase::audioRunning (juce::uint32 now) const noexcept
+// True when a block began within the hold time before now (or after it).
+bool AudioProcessorBase::audioRunning (juce::int64 now) const noexcept
 {
-    return (juce::int32) (lastBlockMs.load (std::memory_order_relaxed) - now) > -(juce::int32) kHoldMs;
+    return now - lastBlockMs.load (std::memory_order_relaxed) < kHoldMs;
 }
+
+namespace
+{
+// Changes applied per hold of the callback lock by the idle tick: a few microseconds.
+constexpr int kIdleChunk = 32;
+// Between two holds the lock stays free long enough for a block that waits for it to
+// wake up and take it.
+constexpr int kIdlePauseMicroseconds = 200;
+// The most holds of one tick; what is left waits for the next tick.
+constexpr int kIdleHoldsPerTick = 64;
+
+void pauseForAudio()
+{
+    std::this_thread::sleep_for (std::chrono::microseconds (kIdlePauseMicroseconds));
+}
+} // namespace
 
 void AudioProcessorBase::idleTick()
 {
     if (newValuesToAnnounce.load())
         tellHostValuesChanged();
 
-    const auto now = juce::Time::getApproximateMillisecondCounter();
+    runDeferredRequests();
 
-    if (audioRunning (now))
+    if (audioRunning (holdClock()) || isNonRealtime())
         return;
 
-    if (isNonRealtime())
+    // Drain in small steps, then claim the waves that wait for a rebuild. Each step holds
+    // the lock briefly and re-checks for audio, which then takes over the rest.
+    bool claimed = false;
+
+    for (int hold = 0; hold < kIdleHoldsPerTick; ++hold)
+    {
+        bool drained = false;
+
+        {
+            const juce::ScopedTryLock lock (getCallbackLock());
+
+            if (! lock.isLocked() || audioRunning (holdClock()))
+                return;
+
+            drained = drainParameterChanges (kIdleChunk);
+
+            if (drained && waveProcessor != nullptr)
+            {
+                waveProcessor->publishIdleWork();
+                claimed = waveProcessor->claimIdleWork();
+            }
+        }
+
+        if (drained)
+            break;
+
+        pauseForAudio();
+    }
+
+    if (! claimed)
         return;
+
+    // The rebuild itself runs without the lock; a short hold then swaps the tables in
+    // (or the next block does).
+    waveProcessor->doIdleWork();
 
     const juce::ScopedTryLock lock (getCallbackLock());
 
-    // Audio may have resumed since: then the blocks do this work, and the lock must go
-    // back to them at once.
-    if (! lock.isLocked() || audioRunning (now))
-        return;
-
-    drainParameterChanges();
-
-    if (waveProcessor != nullptr && ! audioRunning (now))
-    {
-        float sample = 0.0f;
-        float* channels[] = { &sample };
-        juce::AudioBuffer<float> tiny (channels, 1, 1);
-        waveProcessor->prepareBlock (tiny);
-    }
+    if (lock.isLocked() && ! audioRunning (holdClock()))
+        waveProcessor->publishIdleWork();
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

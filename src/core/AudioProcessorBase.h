@@ -1,18 +1,23 @@
 #pragma once
 
 #include "AudioNode.h"
+#include "DeferredRequests.h"
 #include "GuardedPointer.h"
 #include "LockFreeQueue.h"
 #include "OwnedTimer.h"
 #include "ParameterEntry.h"
 #include "PresetBank.h"
+#include "ProgramHandover.h"
 #include "../events/EventDispatcherAudio.h"
 #include "../events/EventHandler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class AudioProcessorMixin;
@@ -72,6 +77,8 @@ public:
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
     //==================================================================== own hooks
+    // Makes a program current with its stored values; they reach the engine together,
+    // in one block.
     virtual void loadProgram (int program, bool notifyHost);
     virtual void steppedParameterChanged (int index, int step);
     virtual void continuousParameterChanged (int, float) {}
@@ -79,6 +86,7 @@ public:
     virtual void beginBlock (juce::AudioBuffer<float>&) {}
     virtual void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int numSamples) = 0;
     virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    // Stores the live values in the current program; the caller holds the bank.
     virtual void storeCurrentProgram();
     // Whether the saved state carries the current program after the bank (not in VST 2).
     bool stateCarriesProgram() const noexcept;
@@ -89,7 +97,10 @@ public:
     // The serial of the newest write so far; any later write gets a newer one.
     juce::uint32 getParameterSerial (int index) const noexcept;
     void applyParameter (int index, float value);
-    void drainParameterChanges();
+    // Applies what is waiting for the engine: at most `budget` changes, or all of them.
+    // Returns true when nothing is left. A program is always applied whole by an
+    // unbounded drain, whatever part a bounded one took before.
+    bool drainParameterChanges (int budget = std::numeric_limits<int>::max());
     void registerParameter (ParameterEntry& entry, const juce::String& name, int kind);
     void registerReserved (int count);
     int getParameterCount() const noexcept { return parameterCount; }
@@ -109,7 +120,9 @@ public:
     // The open editor registers itself here; audio-side users reach it only through this.
     GuardedPointer<AudioEditorBase> editorLink;
 
-    // The idle timer's work: drain and rebuild while the host sends no audio.
+    // The idle timer's work: drain and rebuild while the host sends no audio, holding the
+    // callback lock only for short, bounded steps; and carry out what a host asked for on
+    // its audio thread.
     void idleTick();
     // Every kIdleTimerMs on the message thread; the product starts it when built and stops
     // it first thing when destroyed, on whatever thread the host destroys it.
@@ -132,11 +145,15 @@ protected:
     };
 
     static constexpr int kPendingWords = (kNumParameters + 63) / 64;
+    static constexpr juce::int64 kNeverMs = std::numeric_limits<juce::int64>::min() / 2;
     static juce::int64 monotonicMs() noexcept;
 
+    // The bank: every read and write holds bankLock, which the audio thread never waits for.
     BankRecord bank {};
+    std::mutex bankLock;
     std::atomic<int> currentProgram { 0 };
-    std::atomic<juce::uint32> lastBlockMs { 0 };
+    // When the last block began, in holdClock milliseconds.
+    std::atomic<juce::int64> lastBlockMs { kNeverMs };
     // The clock of the holds, in milliseconds; tests replace it.
     juce::int64 (*holdClock)() noexcept = monotonicMs;
     bool constructed = false;
@@ -160,20 +177,64 @@ protected:
     // Host writes (and edits that found the ring full) mark their parameter here; the
     // drain applies the newest write of each marked parameter.
     std::atomic<juce::uint64> pendingBits[kPendingWords];
+    // Edits that found the ring full mark their parameter here instead.
+    std::atomic<juce::uint64> overflowBits[kPendingWords];
     // Until when host automation waits behind an inside edit, in holdClock milliseconds.
     std::atomic<juce::int64> holdUntilMs[kNumParameters];
 
+    // Program loads hand their values to the engine here, whole.
+    ProgramHandover programHandover;
+    std::atomic<int> programLoadsInFlight { 0 };
+
 private:
+    enum class Marked { applied, keep };
+
     bool isHeld (int index, juce::int64 now) const noexcept;
-    bool audioRunning (juce::uint32 now) const noexcept;
+    bool audioRunning (juce::int64 now) const noexcept;
     bool storeParameter (int index, float v, juce::uint32 writer, bool skipSameValue, juce::uint32& serial) noexcept;
     void markPending (int index) noexcept;
-    bool applyNewestWrite (int index, juce::int64 now, bool honourHold);
-    void discardPendingChanges() noexcept;
+    void applyNewestWrite (int index);
+    Marked applyMarkedHostWrite (int index, juce::int64 now, bool honourHold);
+    Marked applyMarkedOverflow (int index);
+    template <typename Apply>
+    bool drainMarks (std::atomic<juce::uint64>* words, int& budget, Apply&& apply);
+    bool applyProgramValues (int& budget);
+    void loadProgramHoldingBank (int program);
+    void programLoaded (bool notifyHost);
+    void restore (const void* data, int sizeInBytes, bool wholeBank);
+    bool restoreHoldingBank (const void* data, int sizeInBytes, bool wholeBank);
+
+    // Requests a host made on its audio thread, carried out by the idle tick.
+    bool onHostAudioThread() const noexcept;
+    template <typename Defer>
+    bool lockBankOrDefer (std::unique_lock<std::mutex>& lock, Defer&& defer);
+    void runDeferredRequests();
     // Tells the host that every value changed, at once on the message thread, else from
     // the next idle tick (never from the audio thread or a host thread that holds locks).
     void announceNewValues();
     void tellHostValuesChanged();
+
+    // The engine's side of the program hand-over: the program being applied and how far.
+    const ProgramHandover::Program* applyingProgram = nullptr;
+    int programCursor = 0;
+
+    // The host's last reported transport and the samples played since, for hosts that
+    // report it only when it changes (audio thread).
+    struct
+    {
+        bool known = false;
+        double ppq = 0.0;
+        double seconds = 0.0;
+        juce::int64 samplesSince = 0;
+    } lastPosition;
+
+    // The thread of the last block; a host call on it must not wait for the bank.
+    std::atomic<std::thread::id> audioThread {};
+
+    std::unique_ptr<DeferredRequests> deferred { std::make_unique<DeferredRequests>() };
+    // Where a state chunk is converted, sized once: a restore never allocates a bank.
+    std::unique_ptr<BankRecord> incomingBank { std::make_unique<BankRecord>() };
+    std::unique_ptr<PresetBank::ConversionSpace> conversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)
 };

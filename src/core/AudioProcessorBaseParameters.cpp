@@ -14,14 +14,7 @@
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-namespace
-{
-// The low bit of a serial says who wrote: host automation is held behind inside edits.
-constexpr juce::uint32 kHostWrite = 0;
-constexpr juce::uint32 kInsideWrite = 1;
-
 using namespace ParameterWord;
-} // namespace
 
 juce::int64 AudioProcessorBase::monotonicMs() noexcept
 {
@@ -118,7 +111,7 @@ void AudioProcessorBase::setParameter (int index, float v)
     // Offline or during construction: apply now, on this thread, but never at the same
     // time as the audio thread's drain.
     const juce::ScopedLock lock (getCallbackLock());
-    applyNewestWrite (index, 0, false);
+    applyNewestWrite (index);
 }
 
 juce::uint32 AudioProcessorBase::changeParameter (int index, float v, bool notifyHost)
@@ -130,10 +123,10 @@ juce::uint32 AudioProcessorBase::changeParameter (int index, float v, bool notif
     juce::uint32 serial = 0;
     storeParameter (index, v, kInsideWrite, false, serial);
 
-    // With the ring full the mark carries the edit instead: it is never lost, and no
+    // With the ring full a mark carries the edit instead: it is never lost, and no
     // writer, not even one on the audio thread, ever takes the callback lock for it.
     if (! changeRing.push ({ index, v, serial }))
-        markPending (index);
+        overflowBits[index / 64].fetch_or ((juce::uint64) 1 << (index % 64), std::memory_order_release);
 
     if (notifyHost)
         sendParamChangeMessageToListeners (index, v);
@@ -147,30 +140,152 @@ bool AudioProcessorBase::isHeld (int index, juce::int64 now) const noexcept
     return now < holdUntilMs[index].load (std::memory_order_relaxed);
 }
 
-bool AudioProcessorBase::applyNewestWrite (int index, juce::int64 now, bool honourHold)
+void AudioProcessorBase::applyNewestWrite (int index)
+{
+    const auto word = parameterWords[index].load (std::memory_order_acquire);
+    const auto serial = serialOf (word);
+
+    if (isNewer (serial, appliedSerial[index]))
+    {
+        appliedSerial[index] = serial;
+        applyParameter (index, toFloat (bitsOf (word)));
+    }
+}
+
+AudioProcessorBase::Marked AudioProcessorBase::applyMarkedHostWrite (int index, juce::int64 now, bool honourHold)
 {
     const auto word = parameterWords[index].load (std::memory_order_acquire);
     const auto serial = serialOf (word);
 
     if (! isNewer (serial, appliedSerial[index]))
-        return true;
+        return Marked::applied;
 
-    if (honourHold && (serial & 1u) == kHostWrite && isHeld (index, now))
-        return false;
+    // An inside write since: it reaches the engine with its own record, program or mark
+    // (a program's values must not arrive one by one).
+    if ((serial & 1u) == kInsideWrite)
+        return Marked::applied;
+
+    if (honourHold && isHeld (index, now))
+        return Marked::keep;
 
     appliedSerial[index] = serial;
     applyParameter (index, toFloat (bitsOf (word)));
+    return Marked::applied;
+}
+
+AudioProcessorBase::Marked AudioProcessorBase::applyMarkedOverflow (int index)
+{
+    const auto word = parameterWords[index].load (std::memory_order_acquire);
+    const auto serial = serialOf (word);
+
+    if (! isNewer (serial, appliedSerial[index]))
+        return Marked::applied;
+
+    // The newest write may belong to a program that is still being loaded: it waits for
+    // that program, which then arrives whole.
+    if ((serial & 1u) == kInsideWrite && programLoadsInFlight.load() != 0)
+        return Marked::keep;
+
+    appliedSerial[index] = serial;
+    applyParameter (index, toFloat (bitsOf (word)));
+    return Marked::applied;
+}
+
+template <typename Apply>
+bool AudioProcessorBase::drainMarks (std::atomic<juce::uint64>* words, int& budget, Apply&& apply)
+{
+    for (int w = 0; w < kPendingWords; ++w)
+    {
+        if (words[w].load (std::memory_order_relaxed) == 0)
+            continue;
+
+        if (budget <= 0)
+            return false;
+
+        auto bits = words[w].exchange (0, std::memory_order_acquire);
+        juce::uint64 kept = 0;
+
+        while (bits != 0)
+        {
+            const int bit = __builtin_ctzll (bits);
+            const auto mask = (juce::uint64) 1 << bit;
+
+            if (budget <= 0)
+            {
+                kept |= bits;
+                break;
+            }
+
+            bits &= bits - 1;
+            --budget;
+
+            if (apply (w * 64 + bit) == Marked::keep)
+                kept |= mask;
+        }
+
+        // What waits (held, or beyond the budget) stays marked for the next drain.
+        if (kept != 0)
+            words[w].fetch_or (kept, std::memory_order_relaxed);
+    }
+
     return true;
 }
 
-void AudioProcessorBase::drainParameterChanges()
+bool AudioProcessorBase::applyProgramValues (int& budget)
 {
+    if (auto* newest = programHandover.take())
+    {
+        // A newer program holds every value, each newer than the last one's.
+        applyingProgram = newest;
+        programCursor = 0;
+    }
+
+    if (applyingProgram == nullptr)
+        return true;
+
+    for (; programCursor < kNumParameters; ++programCursor)
+    {
+        const int i = programCursor;
+
+        if (! isNewer (applyingProgram->serials[i], appliedSerial[i]))
+            continue;
+
+        if (budget <= 0)
+            return false;
+
+        --budget;
+        appliedSerial[i] = applyingProgram->serials[i];
+        applyParameter (i, applyingProgram->values[i]);
+    }
+
+    applyingProgram = nullptr;
+    return true;
+}
+
+bool AudioProcessorBase::drainParameterChanges (int budget)
+{
+    const bool whole = budget == std::numeric_limits<int>::max();
     const auto now = holdClock();
+    // An offline render plays what the host set before it, from its first block: the
+    // holds only keep automation from fighting an edit while the music plays.
+    const bool honourHold = ! isNonRealtime();
+
+    if (! applyProgramValues (budget))
+        return false;
+
     ChangeRecord record;
 
     // Bounded, so producers that keep pushing cannot keep the drain going forever.
-    for (size_t taken = 0; taken < changeRing.capacity && changeRing.pop (record); ++taken)
+    for (size_t taken = 0; taken < changeRing.capacity; ++taken)
     {
+        if (budget <= 0)
+            return false;
+
+        if (! changeRing.pop (record))
+            break;
+
+        --budget;
+
         // An edit applies unless something newer was applied already.
         if (isNewer (record.serial, appliedSerial[record.index]))
         {
@@ -179,36 +294,18 @@ void AudioProcessorBase::drainParameterChanges()
         }
     }
 
-    for (int w = 0; w < kPendingWords; ++w)
-    {
-        if (pendingBits[w].load (std::memory_order_relaxed) == 0)
-            continue;
+    if (! drainMarks (pendingBits, budget, [&] (int i) { return applyMarkedHostWrite (i, now, honourHold); }))
+        return false;
 
-        auto bits = pendingBits[w].exchange (0, std::memory_order_acquire);
-        juce::uint64 held = 0;
+    if (! drainMarks (overflowBits, budget, [&] (int i) { return applyMarkedOverflow (i); }))
+        return false;
 
-        while (bits != 0)
-        {
-            const int bit = __builtin_ctzll (bits);
-            bits &= bits - 1;
+    // A program published while this ran: its values may have been read above through an
+    // overflow mark, so the rest of it comes now, in the same block.
+    if (whole)
+        applyProgramValues (budget);
 
-            if (! applyNewestWrite (w * 64 + bit, now, true))
-                held |= (juce::uint64) 1 << bit;
-        }
-
-        // Held host changes wait for the next drain.
-        if (held != 0)
-            pendingBits[w].fetch_or (held, std::memory_order_relaxed);
-    }
-}
-
-void AudioProcessorBase::discardPendingChanges() noexcept
-{
-    ChangeRecord record;
-
-    for (size_t taken = 0; taken < changeRing.capacity && changeRing.pop (record); ++taken)
-    {
-    }
+    return applyingProgram == nullptr;
 }
 
 void AudioProcessorBase::applyParameter (int index, float v)

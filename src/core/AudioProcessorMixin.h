@@ -24,6 +24,12 @@ public:
     virtual void processMidi (juce::MidiBuffer&) {}
     virtual void beginSegment (juce::AudioBuffer<float>&, int /*offset*/, int /*numSamples*/) {}
     virtual void prepareBlock (juce::AudioBuffer<float>&) {}
+    // Work the idle tick does while the host sends no audio, in three steps: claim it
+    // under the callback lock (briefly), do it without the lock, and hand the result over
+    // under the lock again (briefly; a block does that too). True when something was claimed.
+    virtual bool claimIdleWork() { return false; }
+    virtual void doIdleWork() {}
+    virtual void publishIdleWork() {}
     virtual void endSegment (juce::AudioBuffer<float>&, juce::MidiBuffer&, int /*offset*/, int /*numSamples*/) {}
     virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
     virtual void steppedParameterChanged (int /*index*/, int /*step*/) {}

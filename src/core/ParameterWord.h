@@ -26,6 +26,10 @@ namespace ParameterWord
         return bits;
     }
 
+    // The low bit of a serial says who wrote: host automation is held behind inside edits.
+    constexpr juce::uint32 kHostWrite = 0;
+    constexpr juce::uint32 kInsideWrite = 1;
+
     // Serials wrap around; a difference below 2^31 still orders them.
     inline bool isNewer (juce::uint32 a, juce::uint32 b) noexcept { return (juce::int32) (a - b) > 0; }
 }

@@ -1,7 +1,7 @@
 #include "PresetBank.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 // Chunks are little-endian and are read with memcpy straight into native values.
 #if defined(__BYTE_ORDER__) && defined(__ORDER_LITTLE_ENDIAN__)
@@ -108,34 +108,40 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
 // Converts the record at `src` (`size` readable bytes) to version `target` and writes it
 // to `dst`, which holds presetBytes (target) bytes. `dst` is written only on success.
 // A record newer than the target can never reach it and fails like an unknown version.
+// Each step goes through one of two preset-sized buffers on the stack: nothing allocates.
 bool convertPresetBytes (const uint8_t* src, size_t size, int32_t target, uint8_t* dst)
 {
     if (size < kVersionBytes)
         return false;
 
-    const int32_t version = readInt (src);
+    int32_t version = readInt (src);
 
     if (! isKnownVersion (version) || version > target || size < presetBytes (version))
         return false;
 
-    if (version == target)
+    uint8_t steps[2][kNewPresetBytes];
+    int next = 0;
+
+    while (version < target)
     {
-        std::memcpy (dst, src, presetBytes (version));
-        return true;
+        std::memset (steps[next], 0, presetBytes (version + 1));
+        stepPreset (src, version, steps[next]);
+        src = steps[next];
+        next = 1 - next;
+        ++version;
     }
 
-    std::vector<uint8_t> next (presetBytes (version + 1), 0);
-    stepPreset (src, version, next.data());
-    return convertPresetBytes (next.data(), next.size(), target, dst);
+    std::memcpy (dst, src, presetBytes (version));
+    return true;
 }
 
-// Builds the bank of version `from` + 1 from a complete bank of version `from`. Presets
-// that do not convert stay all zero.
-std::vector<uint8_t> stepBank (const uint8_t* src, int32_t from)
+// Builds the bank of version `from` + 1 from a complete bank of version `from` into `next`.
+// Presets that do not convert stay all zero.
+void stepBank (const uint8_t* src, int32_t from, uint8_t* next)
 {
     const int32_t to = from + 1;
-    std::vector<uint8_t> next (bankBytes (to), 0);
-    writeInt (next.data(), to);
+    std::memset (next, 0, bankBytes (to));
+    writeInt (next, to);
 
     const size_t srcPresetBytes = presetBytes (from);
     const size_t dstPresetBytes = presetBytes (to);
@@ -145,14 +151,18 @@ std::vector<uint8_t> stepBank (const uint8_t* src, int32_t from)
     {
         // Version 2 doubled the bank: presets 8-15 start as copies of 0-7.
         const uint8_t* preset = src + kVersionBytes + srcPresetBytes * (size_t) (p % srcCount);
-        convertPresetBytes (preset, srcPresetBytes, to, next.data() + kVersionBytes + dstPresetBytes * (size_t) p);
+        convertPresetBytes (preset, srcPresetBytes, to, next + kVersionBytes + dstPresetBytes * (size_t) p);
     }
-
-    return next;
 }
 } // namespace
 
 bool PresetBank::convertBank (const void* data, size_t size, BankRecord& out)
+{
+    auto scratch = std::make_unique<ConversionSpace>();
+    return convertBank (data, size, out, *scratch);
+}
+
+bool PresetBank::convertBank (const void* data, size_t size, BankRecord& out, ConversionSpace& space)
 {
     if (data == nullptr || size < kVersionBytes)
         return false;
@@ -163,20 +173,25 @@ bool PresetBank::convertBank (const void* data, size_t size, BankRecord& out)
     if (! isKnownVersion (version) || size < bankBytes (version))
         return false;
 
-    // Each older layout goes through a temporary of the next version, which replaces
-    // (and frees) the previous one.
-    std::vector<uint8_t> current;
-    const uint8_t* bank = bytes;
-
-    while (version < kCurrentBankVersion)
+    if (version == kCurrentBankVersion)
     {
-        std::vector<uint8_t> next = stepBank (bank, version);
-        current.swap (next);
-        bank = current.data();
-        ++version;
+        std::memcpy (&out, bytes, sizeof (BankRecord));
+        return true;
     }
 
-    std::memcpy (&out, bank, sizeof (BankRecord));
+    // From here the conversion cannot fail. Each step writes the next layout into the
+    // other of two buffers, `out` and the space, in turns that end in `out`.
+    uint8_t* const buffers[2] = { space.bank, reinterpret_cast<uint8_t*> (&out) };
+    int next = (kCurrentBankVersion - version) % 2 == 1 ? 1 : 0;
+    const uint8_t* bank = bytes;
+
+    for (; version < kCurrentBankVersion; ++version)
+    {
+        stepBank (bank, version, buffers[next]);
+        bank = buffers[next];
+        next = 1 - next;
+    }
+
     return true;
 }
 

@@ -34,8 +34,15 @@ static_assert (sizeof (BankRecord) == 78788, "bank layout");
 class PresetBank
 {
 public:
+    // Room for the steps of a bank's conversion, so that converting allocates nothing.
+    struct ConversionSpace
+    {
+        uint8_t bank[sizeof (BankRecord)];
+    };
+
     // Converts a bank chunk of any known version into `out`. Returns false (and leaves
     // `out` untouched) for an unknown version or a chunk shorter than its layout.
+    static bool convertBank (const void* data, size_t size, BankRecord& out, ConversionSpace& space);
     static bool convertBank (const void* data, size_t size, BankRecord& out);
 
     // The size of the bank layout the chunk starts with; 0 for an unknown version.

@@ -14,14 +14,14 @@ Wave::Wave (AudioNode& shared, WaveRecord& waveRecord)
 {
 }
 
-float Wave::restValueOf (const SignalEntry<kFineTableSize>& fineTable) noexcept
+float Wave::restValueOf (const float* fine, bool hasPoints) noexcept
 {
-    if (! fineTable.varying)
+    if (! hasPoints)
         return 0.0f;
 
     // The curve at x = 8191, snapped to the centre or a side when close to it, so that a
     // finished one-shot holds a clean value.
-    const float v = fineTable.target[kFineTableSize - 4];
+    const float v = fine[kFineTableSize - 4];
 
     if (std::abs (v) < 0.025f)  return 0.0f;
     if (v > 0.975f)             return 1.0f;
@@ -30,19 +30,21 @@ float Wave::restValueOf (const SignalEntry<kFineTableSize>& fineTable) noexcept
     return v;
 }
 
-void Wave::buildControlList()
+void Wave::buildControlList (const WavePoints& points, Scratch& s)
 {
-    controlCount = 0;
+    auto& controlX = s.controlX;
+    auto& controlY = s.controlY;
+    int controlCount = 0;
 
-    for (const auto& point : record.points)
+    for (int p = 0; p < kPointsPerWave; ++p)
     {
-        const int m = stepOfValue (*point.type.target, kWaveTypeSteps);
+        const int m = points.type[p];
 
-        if (m == 0)
+        if (m <= 0)
             continue;
 
-        const int32_t x = 4 * stepOfValue (*point.x.target, kWaveXSteps);
-        const float y = 2.0f * *point.y.target - 1.0f;
+        const int32_t x = 4 * points.x[p];
+        const float y = 2.0f * points.y[p] - 1.0f;
 
         // Behind every entry of equal x, so equal positions keep their slot order.
         int pos = 0;
@@ -65,15 +67,14 @@ void Wave::buildControlList()
         controlCount += m;
     }
 
-    auto& fine = record.fineTable;
+    s.controlCount = controlCount;
+    s.hasPoints = controlCount > 0;
 
     if (controlCount == 0)
     {
-        fine.setConstant (0.0f);
+        s.fine[0] = 0.0f;
         return;
     }
-
-    fine.varying = true;
 
     const bool degenerate = controlCount == 1
                          || (controlCount == 2 && controlX[0] == controlX[1])
@@ -90,7 +91,7 @@ void Wave::buildControlList()
             controlY[i] = y0;
         }
 
-        controlCount = 6;
+        s.controlCount = 6;
     }
     else if (controlCount == 2)
     {
@@ -102,7 +103,7 @@ void Wave::buildControlList()
 
         std::copy (xs, xs + 8, controlX);
         std::copy (ys, ys + 8, controlY);
-        controlCount = 8;
+        s.controlCount = 8;
     }
     else
     {
@@ -124,13 +125,16 @@ void Wave::buildControlList()
             controlY[n + 3 + i] = controlY[3 + i];
         }
 
-        controlCount = n + 6;
+        s.controlCount = n + 6;
     }
 }
 
-void Wave::renderFineTable()
+void Wave::renderFineTable (Scratch& scratch)
 {
-    float* const table = record.fineTable.target;
+    float* const table = scratch.fine;
+    const int controlCount = scratch.controlCount;
+    const int32_t* const controlX = scratch.controlX;
+    const float* const controlY = scratch.controlY;
     int j = 0;
 
     for (int s = 0; s + 3 < controlCount; ++s)
@@ -201,11 +205,8 @@ void Wave::renderFineTable()
     }
 }
 
-void Wave::buildDerivedTables()
+void Wave::buildDerivedTables (const float* fine, float* levels) const
 {
-    const float* const fine = record.fineTable.target;
-    float* const levels = record.levelTables.target;
-
     for (int k = 0; k < 8192; ++k)
         levels[k] = (fine[4 * k] + fine[4 * k + 1] + fine[4 * k + 2] + fine[4 * k + 3]) * 0.25f;
 
@@ -218,6 +219,12 @@ void Wave::buildDerivedTables()
         for (int k = 0; k < n; ++k)
             dst[k] = (src[2 * k] + src[2 * k + 1]) * 0.5f;
     }
+}
+
+void Wave::showLevels (const float* levels)
+{
+    for (int k = 0; k < kDisplaySize; ++k)
+        displayTable[k].store (levels[k], std::memory_order_relaxed);
 }
 
 void Wave::clearDisplayTable()

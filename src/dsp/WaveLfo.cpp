@@ -1,5 +1,5 @@
 #include "WaveLfo.h"
-#include "Wave.h"
+#include "WaveCubic.h"
 #include "../core/EngineContext.h"
 #include "../core/EngineModel.h"
 
@@ -42,8 +42,7 @@ WaveLfo::WaveLfo (AudioNode& shared, ParameterEntry& loopLengthEntry, ParameterE
       loopLength (loopLengthEntry),
       speed (speedEntry),
       speedType (speedTypeEntry),
-      fineTable (&model->waves[0].fineTable),
-      cubicTables (&model->waves[0].cubicTables),
+      wave (&model->waves[0]),
       output (outputSignal)
 {
 }
@@ -78,8 +77,7 @@ void WaveLfo::noteOn (int newNote, int /*velocity*/)
 void WaveLfo::useWave (int waveIndex)
 {
     const int i = waveIndex < 0 ? 0 : (waveIndex >= kNumWaves ? kNumWaves - 1 : waveIndex);
-    fineTable = &model->waves[i].fineTable;
-    cubicTables = &model->waves[i].cubicTables;
+    wave = &model->waves[i];
 }
 
 void WaveLfo::updateRate()
@@ -128,7 +126,7 @@ void WaveLfo::updateRate()
 void WaveLfo::finishedOutput (int numSamples)
 {
     // Re-read at every call: the wave may have been rebuilt or switched meanwhile.
-    const float rest = Wave::restValueOf (*fineTable);
+    const float rest = wave->restValue;
 
     if (rampRemaining == 0)
     {
@@ -169,7 +167,7 @@ void WaveLfo::render (int numSamples)
         return;
     }
 
-    if (! fineTable->varying)
+    if (! wave->hasPoints)
     {
         // An empty wave sits at the centre while the phase keeps running, so points added
         // later are heard from the running phase on.
@@ -186,7 +184,6 @@ void WaveLfo::render (int numSamples)
 
     output.varying = true;
     writePosition = output.target;
-    tableValues = cubicTables->target;
     oneShotMode = isOneShotType (type);
 
     updateRate();
@@ -197,7 +194,7 @@ void WaveLfo::render (int numSamples)
     const int size = kCubicOversampling * (8192 >> level);
     const uint32_t mask = (uint32_t) size - 1;
     const double scale = (double) size;
-    const float* const table = tableValues + kCubicOversampling * context->levelStarts[level];
+    WaveCubic::Reader table (wave->levels() + context->levelStarts[level], (uint32_t) (8192 >> level) - 1);
     float* const out = writePosition;
     double p = phase;
 
@@ -205,7 +202,7 @@ void WaveLfo::render (int numSamples)
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            out[i] = table[roundToIndex (scale * p) & mask];
+            out[i] = table (roundToIndex (scale * p) & mask);
             p += increment;
         }
 
@@ -216,7 +213,7 @@ void WaveLfo::render (int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float value = table[roundToIndex (scale * p) & mask];
+        const float value = table (roundToIndex (scale * p) & mask);
         out[i] = value;
         p += increment;
 
@@ -226,7 +223,7 @@ void WaveLfo::render (int numSamples)
             phase = p;
             writePosition = out + i + 1;
 
-            const float rest = Wave::restValueOf (*fineTable);
+            const float rest = wave->restValue;
             rampRemaining = (int) (context->sampleRateF * 0.2f);
             rampValue = value;
             rampStep = (rest - rampValue) / (float) rampRemaining;

@@ -36,8 +36,8 @@ public:
     double frequency = 0.0;
     double phase = 0.0;
     bool oneShotDone = false;
-    SignalEntry<kFineTableSize>* fineTable;
-    SignalEntry<kCubicTablesSize>* cubicTables;
+    // The wave played: its level tables, whether it has points and its rest value.
+    const WaveRecord* wave;
     SignalEntry<kSubBlockSize>& output;
     double oneShotEnd = 0.984375;
     float* writePosition = nullptr;
@@ -45,7 +45,6 @@ public:
     float rampStep = 0.0f;
     int rampRemaining = 0;
     bool oneShotMode = false;
-    const float* tableValues = nullptr;
 
 private:
     // The glide to the rest value, then the rest value itself, for the next samples.

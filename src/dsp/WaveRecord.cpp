@@ -1,9 +1,14 @@
 #include "WaveRecord.h"
 
-WaveRecord::WaveRecord()
+// Zeroed tables: an unbuilt wave plays the centre until it is rebuilt.
+WaveRecord::WaveRecord() = default;
+
+void WaveRecord::readPoints (WavePoints& out) const noexcept
 {
-    // Zeroed tables marked varying: an unbuilt wave plays silence-centre until rebuilt.
-    fineTable.varying = true;
-    levelTables.varying = true;
-    cubicTables.varying = true;
+    for (int p = 0; p < kPointsPerWave; ++p)
+    {
+        out.x[p] = stepOfValue (*points[p].x.target, kWaveXSteps);
+        out.y[p] = *points[p].y.target;
+        out.type[p] = stepOfValue (*points[p].type.target, kWaveTypeSteps);
+    }
 }

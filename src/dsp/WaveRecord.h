@@ -6,9 +6,8 @@
 constexpr int kFineTableSize = 32768;
 constexpr int kLevelTablesSize = 16380;
 constexpr int kCubicOversampling = 32;
-constexpr int kCubicTablesSize = kLevelTablesSize * kCubicOversampling;
 
-// The model's share of one wave: its point parameters and its tables.
+// The model's share of one wave: its point parameters and what the oscillator reads.
 struct WaveRecord
 {
     WaveRecord();
@@ -22,8 +21,21 @@ struct WaveRecord
 
     Point points[kPointsPerWave];
 
-    // fineTable.varying doubles as "the wave has points".
-    SignalEntry<kFineTableSize> fineTable;
-    SignalEntry<kLevelTablesSize> levelTables;
-    SignalEntry<kCubicTablesSize> cubicTables;
+    // The points as the engine has applied them: the input of a rebuild.
+    void readPoints (WavePoints& out) const noexcept;
+
+    // Read by the oscillator, written by a rebuild, both under the callback lock. A wave
+    // without points plays the centre; `restValue` is where a finished one-shot settles.
+    bool hasPoints = true;
+    float restValue = 0.0f;
+
+    // The level tables the oscillator reads, and the spare a rebuild fills before the
+    // two are swapped in one step.
+    const float* levels() const noexcept    { return levelBuffers[front]; }
+    float* spareLevels() noexcept           { return levelBuffers[1 - front]; }
+    void swapLevels() noexcept              { front = 1 - front; }
+
+private:
+    int front = 0;
+    float levelBuffers[2][kLevelTablesSize] {};
 };
