@@ -1,4 +1,4 @@
-# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with three changes.
+# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with five changes.
 # Everything else is JUCE's own code, copied into the build tree and compiled in place of
 # the module's wrapper unit. When JUCE itself does these things, delete this file and its
 # call in CMakeLists.txt.
@@ -10,6 +10,13 @@
 # 3. After a program change the host kept showing the old values: only the program
 #    parameter was reported, as an edit a host records. Now every value is read again on
 #    the message thread and the host gets one restart with changed values.
+# 4. Reading the values again wrote each one back into the processor as a host change, so
+#    a value another thread wrote in between was overwritten with an older one. They now
+#    only update what the controller shows.
+# 5. A program chosen through the host's "Program" parameter changed every value, but the
+#    host heard of them only later, from the plug-in's own message thread; a host that
+#    read them at once saw the old program's (pluginval's state restoration then failed).
+#    The controller now reads them and restarts the host before the call returns.
 #
 # Each replacement must match exactly once, so a JUCE with other sources stops the
 # configuration here instead of building an unpatched wrapper.
@@ -106,13 +113,69 @@ function (wobblor_use_patched_vst3_wrapper target)
                     return (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue();
                 }();
 
-                setParamNormalized (vstParamId, paramValue);
+                // Shown as read, never sent back to the processor as a host change.
+                if (auto* param = dynamic_cast<Param*> (parameters.getParameter (vstParamId)))
+                    param->setNormalizedWithoutCallback (paramValue);
+                else if (auto* program = dynamic_cast<ProgramChangeParameter*> (parameters.getParameter (vstParamId)))
+                    program->setNormalizedWithoutCallback (paramValue);
             }
         }
     }
 
     void setAudioProcessor (JuceAudioProcessor* audioProc)
     {]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {]=]
+        [=[    // Wobblor: a program chosen through the "Program" parameter changes every value;
+    // the host hears of them before this returns, on its own thread as VST3 requires.
+    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
+    {
+        auto* instance = getPluginInstance();
+        const auto programBefore = instance != nullptr ? instance->getCurrentProgram() : -1;
+        const auto result = EditController::setParamNormalized (tag, value);
+
+        if (instance != nullptr && audioProcessor != nullptr && tag == audioProcessor->getProgramParamID()
+            && instance->getCurrentProgram() != programBefore)
+        {
+            syncParameterValuesFromProcessor();
+
+            if (auto* handler = getComponentHandler())
+                handler->restartComponent (Vst::kParamValuesChanged);
+        }
+
+        return result;
+    }
+
+    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+]=]
+        [=[        // Wobblor: the value the host shows, as read from the processor.
+        void setNormalizedWithoutCallback (Vst::ParamValue v)   { valueNormalized = jlimit (0.0, 1.0, v); }
+
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        bool setNormalized (Vst::ParamValue v) override
+        {
+            const auto programValue = getProgramValueFromNormalised (v);
+]=]
+        [=[        // Wobblor: the value the host shows, as read from the processor.
+        void setNormalizedWithoutCallback (Vst::ParamValue v)   { valueNormalized = jlimit (0.0, 1.0, v); }
+
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            const auto programValue = getProgramValueFromNormalised (v);
+]=])
 
     _wobblor_patch_text (text "${wrapper}"
         [=[            if (details.programChanged)
@@ -162,4 +225,31 @@ function (wobblor_use_patched_vst3_wrapper target)
         PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources (${target} PRIVATE "${out}/${wrapper}")
     target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
+endfunction ()
+
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with one change, made the
+# same way as the VST3 wrapper's above:
+#
+# 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
+#    there is none, which hosts resolve to the bundle's own file and show as the address.
+#    It is left out when there is no address.
+function (wobblor_use_patched_lv2_wrapper target)
+    set (modules "${JUCE_MODULES_DIR}")
+    set (out "${CMAKE_BINARY_DIR}/juce-lv2")
+    set (wrapper "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+
+    file (READ "${modules}/${wrapper}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=]
+        [=[              << (String (JucePlugin_ManufacturerEmail).isEmpty()
+                      ? String()   // Wobblor: no address, no mailbox
+                      : "\t\tfoaf:mbox <mailto:" + String (JucePlugin_ManufacturerEmail) + "> ;\n") <<]=])
+
+    _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
+
+    set_source_files_properties ("${modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources (${target} PRIVATE "${out}/${wrapper}")
 endfunction ()

@@ -58,6 +58,11 @@ TEST (Lv2Bundle, Lv2infoShowsPortsUiAndPresets)
     // LV2 versions have a minor and a micro part only: 2.3.1 is declared as 3 and 1.
     const auto dsp = PluginFormatHost::lv2Bundle().getChildFile ("dsp.ttl").loadFileAsString();
     EXPECT_TRUE (dsp.contains ("lv2:minorVersion 3 ;") && dsp.contains ("lv2:microVersion 1 ;"));
+
+    // The maintainer has a name and a home page; an empty "foaf:mbox <>" would make hosts
+    // show the bundle's own file as the author's e-mail.
+    EXPECT_TRUE (dsp.contains ("foaf:name \"Quillmark\"")) << dsp;
+    EXPECT_FALSE (dsp.contains ("foaf:mbox")) << dsp;
 }
 
 // lilv-utils list ports but not parameters: read them from the bundle's Turtle files.
