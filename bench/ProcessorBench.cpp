@@ -4,8 +4,13 @@
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
-#include <cstring>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
 
 namespace
 {
@@ -48,10 +53,87 @@ void ProcessorBlock (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (
         (double) state.iterations() * kBlock / 44100.0, benchmark::Counter::kIsRate);
 }
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+// A block in which "Used Wave" changes: the oscillator starts reading another wave.
+void ProcessorBlockWithAUsedWaveChange (benchmark::State& state)
+{
+    AudioProcessor processor;
+    processor.prepareToPlay (44100.0, kBlock);
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    fillNoise (buffer);
+
+    for (int i = 0; i < 4; ++i)
+        processor.processBlock (buffer, midi);
+
+    int wave = 0;
+    for (auto _ : state)
+    {
+        wave = (wave + 1) % 10;
+        processor.setParameter (1, wave == 9 ? 1.0f : (float) wave / 10.0f);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
+// A new instance, as a host makes one per track: everything it reserves and builds.
+void ProcessorConstruction (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        auto processor = std::make_unique<AudioProcessor>();
+        benchmark::DoNotOptimize (processor.get());
+    }
+}
+
+// How long a block can wait for the callback lock while the idle tick works on edits made
+// with the transport stopped (a program change: every value and all ten waves). A thread
+// standing in for the host's audio thread takes the lock every millisecond and records its
+// longest wait; each iteration changes the program and runs one idle tick.
+void IdleTickLongestBlockWait (benchmark::State& state)
+{
+    AudioProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    std::atomic<bool> running { true };
+    std::atomic<long long> longestNs { 0 };
+
+    std::thread audio ([&]
+    {
+        while (running)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            {
+                const juce::ScopedLock lock (processor.getCallbackLock());
+                const auto waited = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count();
+                longestNs = std::max<long long> (longestNs.load(), waited);
+            }
+            std::this_thread::sleep_for (std::chrono::microseconds (1000));
+        }
+    });
+
+    int program = 0;
+    for (auto _ : state)
+    {
+        program = (program + 5) % 16;
+        processor.setCurrentProgram (program);
+        processor.idleTick();
+        processor.idleTick();
+    }
+
+    running = false;
+    audio.join();
+    state.counters["longest_wait_us"] = (double) longestNs.load() / 1000.0;
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 } // namespace
 
 BENCHMARK (PlainCopy);
 BENCHMARK (ProcessorBlock);
+BENCHMARK (ProcessorBlockWithAUsedWaveChange);
+BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
+BENCHMARK (IdleTickLongestBlockWait)->Unit (benchmark::kMillisecond)->Iterations (200);
 
 int main (int argc, char** argv)
 {

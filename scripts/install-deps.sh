@@ -7,7 +7,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     juce-modules-source fst-dev
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
-    libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+    libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     lilv-utils

@@ -32,6 +32,7 @@ set (WOBBLOR_SOURCES
     ${WOBBLOR_SRC}/dsp/ScopeTrace.cpp
     ${WOBBLOR_SRC}/dsp/ScopeTraceSet.cpp
     ${WOBBLOR_SRC}/dsp/Wave.cpp
+    ${WOBBLOR_SRC}/dsp/WaveCubic.cpp
     ${WOBBLOR_SRC}/dsp/WaveCubicProcessor.cpp
     ${WOBBLOR_SRC}/dsp/WaveLfo.cpp
     ${WOBBLOR_SRC}/dsp/WaveProcessor.cpp

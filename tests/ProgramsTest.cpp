@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -199,13 +200,16 @@ TEST (Programs, ADrainDuringALoadTakesAllOfTheProgramOrNone)
     const auto after = engineValues (fastToSlow);
     ASSERT_NE (before, after);
 
+    // Right after the first value in which the two programs differ.
+    const int midway = (int) (std::mismatch (before.begin(), before.end(), after.begin()).first - before.begin());
+
     struct DrainMidway : public juce::AudioProcessorListener
     {
-        explicit DrainMidway (ProcessorProbe& probe) : p (probe) {}
+        DrainMidway (ProcessorProbe& probe, int index) : p (probe), at (index) {}
 
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
         {
-            if (index == 600 && seen.empty())
+            if (index == at && seen.empty())
             {
                 p.drainParameterChanges();
                 seen = engineValues (p);
@@ -215,15 +219,16 @@ TEST (Programs, ADrainDuringALoadTakesAllOfTheProgramOrNone)
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
         ProcessorProbe& p;
+        const int at;
         std::vector<float> seen;
-    } midway (p);
+    } drain (p, midway);
 
-    p.addListener (&midway);
+    p.addListener (&drain);
     p.loadProgram (4, true);
-    p.removeListener (&midway);
+    p.removeListener (&drain);
 
-    ASSERT_FALSE (midway.seen.empty());
-    EXPECT_TRUE (midway.seen == before || midway.seen == after) << "a block would play half a program";
+    ASSERT_FALSE (drain.seen.empty());
+    EXPECT_TRUE (drain.seen == before || drain.seen == after) << "a block would play half a program";
 
     p.drainParameterChanges();
     EXPECT_EQ (engineValues (p), after);

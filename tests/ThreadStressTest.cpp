@@ -205,14 +205,15 @@ TEST (ThreadStress, ABlockNeverPlaysHalfAProgram)
     {
         AudioThread audio (p, 64);
 
-        for (int k = 0; k < 300; ++k)
+        // At least 300 switches and 600 blocks, however fast this machine renders.
+        for (int k = 0; k < 300 || (p.blocks.load() < 600 && k < 100000); ++k)
         {
             p.setCurrentProgram (k % 2 == 0 ? 4 : 0);
             std::this_thread::sleep_for (std::chrono::microseconds (300));
         }
     }
 
-    EXPECT_GT (p.blocks.load(), 300);
+    EXPECT_GE (p.blocks.load(), 600);
     EXPECT_EQ (p.halfLoaded.load(), 0) << "of " << p.blocks.load() << " blocks";
 }
 

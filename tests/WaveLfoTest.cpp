@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -59,11 +60,22 @@ protected:
     }
 
     // The value of oversampled entry q of level n, as filled.
-    float entry (int wave, int n, int q) const
+    float entry (int wave, int n, int q)
     {
-        WaveCubic::Reader read (model.waves[wave].levels() + context.levelStarts[n], (uint32_t) (8192 >> n) - 1);
-        return read ((uint32_t) q);
+        const auto key = std::make_tuple (wave, n, model.waves[wave].generation());
+
+        if (key != entriesKey)
+        {
+            entries.assign ((size_t) (32 * (8192 >> n)), 0.0f);
+            WaveCubic::buildOversampled (model.waves[wave].levels() + context.levelStarts[n], 8192 >> n, entries.data());
+            entriesKey = key;
+        }
+
+        return entries[(size_t) q];
     }
+
+    std::vector<float> entries;
+    std::tuple<int, int, uint32_t> entriesKey { -1, -1, 0 };
 
     void fillWithConstant (int wave, float v)
     {

@@ -57,8 +57,9 @@ protected:
     // Entry q of level n as the oscillator reads it, 32 times oversampled.
     float cubicAt (int n, int q)
     {
-        WaveCubic::Reader read (levels + root.context->levelStarts[n], (uint32_t) (8192 >> n) - 1);
-        return read ((uint32_t) q);
+        std::vector<float> entries ((size_t) (32 * (8192 >> n)));
+        WaveCubic::buildOversampled (levels + root.context->levelStarts[n], 8192 >> n, entries.data());
+        return entries[(size_t) q];
     }
 
     void setPoints (const std::vector<PointSpec>& points)
@@ -592,7 +593,9 @@ TEST_F (WaveProcessorFixture, RebuildsAChangedWaveOverTwoUpdates)
     // Second update: the new tables and the display.
     waves.updateWaves();
     EXPECT_EQ (record.levels()[100], 0.5f);
-    EXPECT_EQ (WaveCubic::Reader (record.levels(), 8191) (32 * 100 + 7), 0.5f);
+    std::vector<float> levelZero (32 * 8192);
+    WaveCubic::buildOversampled (record.levels(), 8192, levelZero.data());
+    EXPECT_EQ (levelZero[32 * 100 + 7], 0.5f);
     EXPECT_EQ (wave.displayTable[4000], 0.5f);
     EXPECT_EQ (wave.displayUpdated, 1);
     EXPECT_EQ (wave.buildStage, 0);

@@ -101,9 +101,10 @@ void AudioProcessorBase::setMidiPortsProcessor (AudioProcessorMixin* p)
 //==============================================================================
 void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    lastBlockMs.store (holdClock(), std::memory_order_relaxed);
+    const auto now = holdClock();
+    lastBlockMs.store (now, std::memory_order_relaxed);
     audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
-    drainParameterChanges();
+    drain (std::numeric_limits<int>::max(), now);
     readTransport();
 
     if (midiPortsProcessor != nullptr)

@@ -198,6 +198,7 @@ private:
     Marked applyMarkedOverflow (int index);
     template <typename Apply>
     bool drainMarks (std::atomic<juce::uint64>* words, int& budget, Apply&& apply);
+    bool drain (int budget, juce::int64 now);
     bool applyProgramValues (int& budget);
     void loadProgramHoldingBank (int program);
     void programLoaded (bool notifyHost);

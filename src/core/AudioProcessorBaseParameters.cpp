@@ -264,8 +264,12 @@ bool AudioProcessorBase::applyProgramValues (int& budget)
 
 bool AudioProcessorBase::drainParameterChanges (int budget)
 {
+    return drain (budget, holdClock());
+}
+
+bool AudioProcessorBase::drain (int budget, juce::int64 now)
+{
     const bool whole = budget == std::numeric_limits<int>::max();
-    const auto now = holdClock();
     // An offline render plays what the host set before it, from its first block: the
     // holds only keep automation from fighting an edit while the music plays.
     const bool honourHold = ! isNonRealtime();

@@ -45,14 +45,9 @@ public:
     float restValue() const noexcept { return record.restValue; }
 
     WaveRecord& record;
-    // Written by whichever thread rebuilds the wave, read by the editor on the message
-    // thread: relaxed atomics, so a view that catches a refresh half-way draws a mix of old
-    // and new values for one frame, and the flag (stored with release after the table)
-    // tells it to draw again.
-    std::atomic<float> displayTable[kDisplaySize] {};
-    std::atomic<uint8_t> displayUpdated { 0 };
 
-    // Under the callback lock.
+    // Under the callback lock. (Kept apart from the atomics below: a wide read of these
+    // must not touch a byte that the message thread writes.)
     uint8_t dirty = 1;
     int buildStage = 0;
 
@@ -63,4 +58,11 @@ public:
     WavePoints offLockPoints {};
     bool offLockHasPoints = false;
     float offLockRestValue = 0.0f;
+
+    // Written by whichever thread rebuilds the wave, read by the editor on the message
+    // thread: relaxed atomics, so a view that catches a refresh half-way draws a mix of old
+    // and new values for one frame, and the flag (stored with release after the table)
+    // tells it to draw again.
+    alignas (64) std::atomic<float> displayTable[kDisplaySize] {};
+    alignas (64) std::atomic<uint8_t> displayUpdated { 0 };
 };

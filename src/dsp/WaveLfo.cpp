@@ -194,7 +194,7 @@ void WaveLfo::render (int numSamples)
     const int size = kCubicOversampling * (8192 >> level);
     const uint32_t mask = (uint32_t) size - 1;
     const double scale = (double) size;
-    WaveCubic::Reader table (wave->levels() + context->levelStarts[level], (uint32_t) (8192 >> level) - 1);
+    const float* const table = oversampled.entries (*wave, context->levelStarts, level);
     float* const out = writePosition;
     double p = phase;
 
@@ -202,7 +202,7 @@ void WaveLfo::render (int numSamples)
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            out[i] = table (roundToIndex (scale * p) & mask);
+            out[i] = table[roundToIndex (scale * p) & mask];
             p += increment;
         }
 
@@ -213,7 +213,7 @@ void WaveLfo::render (int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float value = table (roundToIndex (scale * p) & mask);
+        const float value = table[roundToIndex (scale * p) & mask];
         out[i] = value;
         p += increment;
 

@@ -2,6 +2,7 @@
 
 #include "../core/AudioNode.h"
 #include "../core/ParameterEntry.h"
+#include "WaveCubic.h"
 #include "WaveRecord.h"
 
 // Plays the selected wave as an oscillator whose rate and phase follow the speed type:
@@ -36,8 +37,10 @@ public:
     double frequency = 0.0;
     double phase = 0.0;
     bool oneShotDone = false;
-    // The wave played: its level tables, whether it has points and its rest value.
+    // The wave played: its level tables, whether it has points and its rest value, and
+    // the oversampled entries read from them.
     const WaveRecord* wave;
+    WaveCubic::Cache oversampled;
     SignalEntry<kSubBlockSize>& output;
     double oneShotEnd = 0.984375;
     float* writePosition = nullptr;

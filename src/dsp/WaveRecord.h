@@ -30,12 +30,15 @@ struct WaveRecord
     float restValue = 0.0f;
 
     // The level tables the oscillator reads, and the spare a rebuild fills before the
-    // two are swapped in one step.
+    // two are swapped in one step. The generation counts the swaps, so that what was
+    // derived from the tables can tell when it is out of date.
     const float* levels() const noexcept    { return levelBuffers[front]; }
     float* spareLevels() noexcept           { return levelBuffers[1 - front]; }
-    void swapLevels() noexcept              { front = 1 - front; }
+    void swapLevels() noexcept              { front = 1 - front; ++swaps; }
+    uint32_t generation() const noexcept    { return swaps; }
 
 private:
     int front = 0;
+    uint32_t swaps = 0;
     float levelBuffers[2][kLevelTablesSize] {};
 };

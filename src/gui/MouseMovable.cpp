@@ -103,7 +103,9 @@ void MouseMovable::mouseDoubleClick (const juce::MouseEvent&)
 
 void MouseMovable::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! isEnabled())
+    // A child's wheel reaches us twice: as the listener of a face like the zoom button's,
+    // and passed up by the child itself. Only the one passed up counts.
+    if (! isEnabled() || e.eventComponent != this)
         return;
 
     const float step = e.mods.isCtrlDown()    ? coarseStep * 25.0f

@@ -3,16 +3,20 @@
 // signal through the plug-in with the transport running, and saves what the window shows.
 //
 //     wobblor-editorshot <plugin.so> <out.ppm> [--program N] [--seconds S] [--host-scale F]
-//                        [--no-editor] [--expect-wave]
+//                        [--no-editor] [--expect-wave] [--wheel-check]
 //
 // Needs a display (Xvfb will do). The picture is a binary PPM; convert it as you like.
 // --no-editor plays the same audio without opening the editor (to compare CPU time);
 // --expect-wave fails unless the window shows the orange wave, as a test of the real window.
+// --wheel-check turns the mouse wheel one notch (a real X11 pointer event) over the scope's
+// zoom button and over the "Mix" knob, and fails unless both move their value by the same
+// step.
 
 #include "VstHost.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cmath>
@@ -58,6 +62,43 @@ int countAccent (XImage* image, int w, int h)
     return count;
 }
 
+// Plays blocks and lets the editor handle its events for about the given time.
+void run (VstHost& host, Display* display, double seconds, long& block, int blockSize, double rate)
+{
+    std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) blockSize)), out;
+    const auto blocks = (long) (seconds * rate / blockSize);
+
+    for (long b = 0; b < blocks; ++b, ++block)
+    {
+        fillDrums (in, block * blockSize, rate);
+        host.process (in, out);
+        host.dispatch (effEditIdle);
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+
+        std::this_thread::sleep_for (std::chrono::microseconds ((long) (1.0e6 * blockSize / rate)));
+    }
+}
+
+// One notch of the wheel (towards the user) at a point of the window, as the pointer
+// does it; returns how far the parameter moved.
+float wheelNotch (VstHost& host, Display* display, Window window, int x, int y, int index, long& block, double rate)
+{
+    const float before = host.getParameter (index);
+    XWarpPointer (display, None, window, 0, 0, 0, 0, x, y);
+    XSync (display, False);
+    run (host, display, 0.2, block, 512, rate);
+    XTestFakeButtonEvent (display, 5, True, CurrentTime);
+    XTestFakeButtonEvent (display, 5, False, CurrentTime);
+    XSync (display, False);
+    run (host, display, 0.5, block, 512, rate);
+    return host.getParameter (index) - before;
+}
+
 bool writePpm (XImage* image, int w, int h, const char* path)
 {
     FILE* f = std::fopen (path, "wb");
@@ -87,7 +128,7 @@ int main (int argc, char** argv)
     int program = 0;
     double seconds = 2.0;
     float hostScale = 0.0f;
-    bool withEditor = true, expectWave = false;
+    bool withEditor = true, expectWave = false, wheelCheck = false;
     for (int i = 3; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -97,6 +138,7 @@ int main (int argc, char** argv)
         else if (arg == "--host-scale" && hasValue) hostScale = (float) std::atof (argv[++i]);
         else if (arg == "--no-editor") withEditor = false;
         else if (arg == "--expect-wave") expectWave = true;
+        else if (arg == "--wheel-check") wheelCheck = true;
         else { std::fprintf (stderr, "unknown argument: %s\n", arg.c_str()); return 2; }
     }
 
@@ -157,21 +199,18 @@ int main (int argc, char** argv)
     XResizeWindow (display, window, (unsigned) w, (unsigned) h);
     XSync (display, False);
 
-    std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) block)), out;
-    const auto blocks = (long) (seconds * rate / block);
-    for (long b = 0; b < blocks; ++b)
+    long played = 0;
+    run (host, display, seconds, played, block, rate);
+
+    // The zoom button's and the "Mix" knob's centres, in the window at its scale.
+    bool wheelStepsAgree = true;
+    if (withEditor && wheelCheck)
     {
-        fillDrums (in, b * block, rate);
-        host.process (in, out);
-        host.dispatch (effEditIdle);
-
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-        }
-
-        std::this_thread::sleep_for (std::chrono::microseconds ((long) (1.0e6 * block / rate)));
+        const double scale = w / 525.0;
+        const float zoom = wheelNotch (host, display, window, (int) (318 * scale), (int) (27 * scale), 14, played, rate);
+        const float mix = wheelNotch (host, display, window, (int) (436 * scale), (int) (234 * scale), 16, played, rate);
+        std::printf ("one wheel notch: zoom button %.6f, Mix knob %.6f\n", zoom, mix);
+        wheelStepsAgree = zoom != 0.0f && std::abs (zoom - mix) < 1.0e-6f;
     }
 
     XSync (display, False);
@@ -199,6 +238,12 @@ int main (int argc, char** argv)
     if (expectWave && wavePixels < 200)
     {
         std::fprintf (stderr, "the window does not show the wave\n");
+        return 1;
+    }
+
+    if (! wheelStepsAgree)
+    {
+        std::fprintf (stderr, "a wheel notch moves the zoom button and the knob by different steps\n");
         return 1;
     }
 
