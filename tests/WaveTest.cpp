@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -463,6 +464,104 @@ TEST_F (WaveFixture, CubicTablesWrapAroundEachLevel)
     EXPECT_NEAR (cubicAt (11, 32 * 3 + 16), 0.0f, 1e-6f);
     EXPECT_NEAR (cubicAt (11, 32 * 3 + 8), -cubicAt (11, 32 * 3 + 24), 1e-6f);
     EXPECT_NEAR (cubicAt (11, 32 * 0 + 16), 0.0f, 1e-6f);
+}
+
+//==============================================================================
+// The tables the oscillator used to read: every level of every wave, oversampled 32 times,
+// built in one go from the fine table. Kept here as the reference for the entries now
+// built per level when read.
+std::vector<float> referenceCubicTables (const float* fine, const EngineContext& context)
+{
+    std::vector<float> levels ((size_t) kLevelTablesSize);
+
+    for (int k = 0; k < 8192; ++k)
+        levels[(size_t) k] = (fine[4 * k] + fine[4 * k + 1] + fine[4 * k + 2] + fine[4 * k + 3]) * 0.25f;
+
+    for (int level = 1; level < EngineContext::kNumLevels; ++level)
+    {
+        const float* const src = levels.data() + context.levelStarts[level - 1];
+        float* const dst = levels.data() + context.levelStarts[level];
+
+        for (int k = 0; k < (8192 >> level); ++k)
+            dst[k] = (src[2 * k] + src[2 * k + 1]) * 0.5f;
+    }
+
+    double fractions[kCubicOversampling];
+    for (int k = 0; k < kCubicOversampling; ++k)
+        fractions[k] = k * 0.03125;
+
+    std::vector<float> cubic ((size_t) (kLevelTablesSize * kCubicOversampling));
+
+    for (int level = 0; level < EngineContext::kNumLevels; ++level)
+    {
+        const int start = context.levelStarts[level];
+        const int n = 8192 >> level;
+        const int mask = n - 1;
+        const float* const src = levels.data() + start;
+
+        for (int s = 0; s < n; ++s)
+        {
+            const double a = src[(s - 1) & mask];
+            const double b = src[s];
+            const double c = src[(s + 1) & mask];
+            const double d = src[(s + 2) & mask];
+
+            const double c1 = (c - a) * 0.5;
+            const double c2 = a - 2.5 * b + 2.0 * c - 0.5 * d;
+            const double c3 = 0.5 * (d - a) + 1.5 * (b - c);
+
+            float* const out = cubic.data() + kCubicOversampling * (start + s);
+
+            for (int k = 0; k < kCubicOversampling; ++k)
+            {
+                const double f = fractions[k];
+                out[k] = (float) (((c3 * f + c2) * f + c1) * f + b);
+            }
+        }
+    }
+
+    return cubic;
+}
+
+// Random waves, rebuilt as the processor does: the oscillator reads, at every level and
+// every entry, exactly the float the old tables held. Also no position of the fine table
+// is ever left unwritten, so a rebuild never depends on what the scratch held before.
+TEST_F (WaveFixture, TheOscillatorReadsExactlyWhatTheOldTablesHeld)
+{
+    juce::Random random (0x5eed);
+    WaveCubic::Cache cache;
+
+    for (int round = 0; round < 24; ++round)
+    {
+        std::vector<PointSpec> points;
+        const int count = round % 8 == 0 ? 1 + random.nextInt (3) : random.nextInt (41);
+
+        for (int p = 0; p < count; ++p)
+            points.push_back ({ p, random.nextInt (kWaveXSteps), random.nextFloat(), 1 + random.nextInt (3) });
+
+        setPoints (points);
+        buildFine();
+
+        if (! scratch.hasPoints)
+            continue;
+
+        ASSERT_EQ (countUnwritten(), 0) << "round " << round;
+        const auto reference = referenceCubicTables (scratch.fine, *root.context);
+
+        wave.buildDerivedTables (scratch.fine, record.spareLevels());
+        record.swapLevels();
+
+        for (int level = 0; level < EngineContext::kNumLevels; ++level)
+        {
+            const float* entries = cache.entries (record, root.context->levelStarts, level);
+            const float* expected = reference.data() + kCubicOversampling * root.context->levelStarts[level];
+            const int n = kCubicOversampling * (8192 >> level);
+
+            for (int q = 0; q < n; ++q)
+                ASSERT_EQ (std::memcmp (&entries[q], &expected[q], sizeof (float)), 0)
+                    << "round " << round << ", level " << level << ", entry " << q;
+        }
+    }
 }
 
 //==============================================================================
