@@ -8,7 +8,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # The sanitizer trees carry debug info; without this the build folder's path is part of the key.
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: demo test deps configure build install clean
+.PHONY: demo test deps configure build build-plugins install clean
 
 deps:
 	./scripts/install-deps.sh
@@ -16,10 +16,15 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
 
+# Everything: plug-ins, tools, tests and benchmarks.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-install: build
+# Only what the main job runs: the plug-ins and wobblor-render.
+build-plugins: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Wobblor2_VST Wobblor2_VST3 Wobblor2_LV2 Wobblor2_Standalone wobblor_render
+
+install: build-plugins
 	./scripts/install-plugins.sh $(BUILD_DIR)
 
 # Builds, installs the plug-ins for this user and runs the main job.

@@ -1,7 +1,7 @@
 // The whole product window painted once, as the host's 50 ms repaint does while the
 // oscilloscope runs; compare the time with the 50 ms between two ticks.
 #include "BenchSupport.h"
-#include "gui/AudioEditorBase.h"
+#include "editor/AudioEditorBase.h"
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>

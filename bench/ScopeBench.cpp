@@ -9,7 +9,7 @@
 // block, as its 50 ms tick does). The ratios and real-time factors come from the same
 // run, so a busy machine shifts them less than the absolute times; they are taken on the
 // thread's CPU clock, so time spent switched out does not count.
-#include "dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/OscilloscopeProcessor.h"
 #include "BenchSupport.h"
 #include "plugin/AudioProcessor.h"
 

@@ -1,8 +1,8 @@
 // Rebuild cost of the wave tables, against the time budget of one 512-sample block at
 // 44.1 kHz measured as a plain copy of the same amount of audio in the same run.
-#include "core/AudioProcessorMixin.h"
-#include "core/EngineModel.h"
-#include "dsp/WaveCubic.h"
+#include "engine/core/AudioProcessorMixin.h"
+#include "engine/core/EngineModel.h"
+#include "engine/dsp/WaveCubic.h"
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>

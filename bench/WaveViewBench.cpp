@@ -4,8 +4,8 @@
 // mailbox drain, the timer slaves and the repaint of the view's area of the window.
 // "of_tick" is the time of one iteration as a fraction of the 50 ms tick.
 #include "BenchSupport.h"
-#include "gui/ImagePanel.h"
-#include "gui/wave/WaveControl.h"
+#include "editor/ImagePanel.h"
+#include "editor/wave/WaveControl.h"
 #include "plugin/AudioEditor.h"
 #include "plugin/AudioProcessor.h"
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Runs the whole test suite of a built tree, then the same tests in sanitizer builds of
-# their own:
-#   1. the release tree's ctest: unit tests, the VST 2 end-to-end tests and the format
-#      tests (VST 2, VST3 and LV2 through JUCE's hosting, the LV2 bundle through lilv);
-#   2. the multi-threaded tests under ThreadSanitizer (build-tsan/);
-#   3. every unit test under AddressSanitizer, UndefinedBehaviorSanitizer and
-#      LeakSanitizer, in a clang tree (build-asan/) that also builds the fuzzers;
+# their own, picking them by their ctest labels (unit, editor, threads, formats, render,
+# end-to-end, checks):
+#   1. the release tree's ctest: every label, the layering check included;
+#   2. the tests labelled "threads" under ThreadSanitizer (build-tsan/);
+#   3. the "unit", "editor" and "threads" tests under AddressSanitizer, UndefinedBehaviorSanitizer
+#      and LeakSanitizer, in a clang tree (build-asan/) that also builds the fuzzers;
 #   4. each libFuzzer target for a bounded time on its seed corpus (tests/fuzz/corpus/).
 # Every stage runs even if an earlier one failed; any failure, sanitizer report or fuzzer
 # crash makes the script fail at the end, after a summary of the stages and their times.
@@ -26,10 +26,9 @@ release_tests () {
 
 tsan_tests () {
     cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBLOR_SANITIZE=thread > /dev/null || return 1
-    cmake --build "$tsan_dir" --target wobblor_tests || return 1
-    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        "$tsan_dir/tests/wobblor_tests" \
-        --gtest_filter='ThreadStress.*:EventDispatcherGui.*:Linked.*:InstanceLife.SeveralInstancesOnThreadsAtOnce:InstanceLife.DestroyedOffTheMessageThreadWhileItsTimersRun:OwnedTimer.*:Binding.*:WaveViewInTheProductWindow.*:ScopeHandover.*'
+    cmake --build "$tsan_dir" --target wobblor_unit_tests || return 1
+    (cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        ctest -L threads --output-on-failure -j "$jobs" --timeout 900)
 }
 
 asan_tests () {
@@ -38,8 +37,9 @@ asan_tests () {
           -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
           -DWOBBLOR_SANITIZE=address > /dev/null || return 1
-    cmake --build "$asan_dir" --target wobblor_tests wobblor_fuzzers || return 1
-    (cd "$asan_dir/tests" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1" ./wobblor_tests)
+    cmake --build "$asan_dir" --target wobblor_unit_tests wobblor_fuzzers || return 1
+    (cd "$asan_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1" \
+        ctest -L "unit|editor|threads" --output-on-failure -j "$jobs" --timeout 900)
 }
 
 fuzz () {
@@ -77,8 +77,8 @@ run_stage () {
 }
 
 run_stage "release tree: ctest" release_tests
-run_stage "ThreadSanitizer: threaded tests (build-tsan)" tsan_tests
-run_stage "ASan+UBSan+LSan: all unit tests (build-asan)" asan_tests
+run_stage "ThreadSanitizer: tests labelled threads (build-tsan)" tsan_tests
+run_stage "ASan+UBSan+LSan: unit, editor and threads tests (build-asan)" asan_tests
 run_stage "fuzz_state for ${state_fuzz_seconds} s" fuzz state "$state_fuzz_seconds"
 run_stage "fuzz_midi for ${other_fuzz_seconds} s" fuzz midi "$other_fuzz_seconds"
 run_stage "fuzz_automation for ${other_fuzz_seconds} s" fuzz automation "$other_fuzz_seconds"

@@ -1,6 +1,6 @@
 #include "AllocationCounter.h"
 #include "ProcessorProbe.h"
-#include "dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/OscilloscopeProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProcessorProbe.h"
-#include "core/AudioProcessorMixin.h"
-#include "dsp/OscilloscopeProcessor.h"
-#include "dsp/Wave.h"
+#include "engine/core/AudioProcessorMixin.h"
+#include "engine/dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/Wave.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -255,10 +255,9 @@ TEST (Lifecycle, SubProcessorsAndEditor)
     EXPECT_NE (p.getWaveProcessor(), nullptr);
     EXPECT_NE (p.getMidiPortsProcessor(), nullptr);
     EXPECT_NE (p.getOscilloscope(), nullptr);
-    EXPECT_NE (p.getWaveProcessor()->getWaveEditorState(), nullptr);
-    EXPECT_EQ (p.getMidiPortsProcessor()->getWaveEditorState(), nullptr) << "default of the interface";
-    EXPECT_TRUE (p.getMidiPortsProcessor()->hasNoMidiOutput());
-    EXPECT_EQ (p.getOscilloscope()->getWave (0), nullptr);
+    EXPECT_EQ (p.getWaveEditorState().displayTables[3], p.getWaveProcessor()->getWave (3)->displayTable)
+        << "the editing state shows the waves' display tables";
+    EXPECT_EQ (p.getOscilloscope()->getWave (0), nullptr) << "default of the interface";
 
     for (int i = 0; i < 3; ++i)
     {

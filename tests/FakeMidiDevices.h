@@ -1,14 +1,22 @@
 #pragma once
 
-#include "midi/MidiDeviceLayer.h"
+#include "engine/midi/MidiDeviceLayer.h"
 
 #include <atomic>
 #include <future>
 #include <memory>
 #include <set>
 
-// Three input devices and one output that exist only in memory. send() plays the open
-// input's driver thread; an open can be made to fail or to hang.
+// What every test sees unless it sets devices of its own: no MIDI devices at all, so no
+// test scans the machine's ports and "Midi In" has the same steps on every machine.
+struct NoMidiDevices : public MidiDeviceLayer
+{
+    juce::StringArray getInputNames() override { return {}; }
+    std::unique_ptr<Port> openInput (int, juce::MidiInputCallback&) override { return nullptr; }
+};
+
+// Three input devices that exist only in memory. send() plays the open input's driver
+// thread; an open can be made to fail or to hang.
 struct FakeDevices : public MidiDeviceLayer
 {
     struct FakePort : public Port
@@ -19,7 +27,6 @@ struct FakeDevices : public MidiDeviceLayer
     };
 
     juce::StringArray getInputNames() override  { return { "Fake In A", "Fake In B", "Fake In C" }; }
-    juce::StringArray getOutputNames() override { return { "Fake Out" }; }
 
     std::unique_ptr<Port> openInput (int index, juce::MidiInputCallback& callback) override
     {
@@ -38,8 +45,6 @@ struct FakeDevices : public MidiDeviceLayer
         receiver.store (&callback);
         return std::make_unique<FakePort> (*this);
     }
-
-    std::unique_ptr<Port> openOutput (int) override { return std::make_unique<Port>(); }
 
     void send (const juce::MidiMessage& m)
     {

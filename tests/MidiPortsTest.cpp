@@ -1,11 +1,11 @@
 #include "AllocationCounter.h"
 #include "FakeMidiDevices.h"
 #include "ProcessorProbe.h"
-#include "dsp/WaveLfo.h"
-#include "events/EventHandler.h"
-#include "events/EventIds.h"
-#include "midi/MidiDeviceLayer.h"
-#include "midi/MidiPortsProcessor.h"
+#include "engine/dsp/WaveLfo.h"
+#include "engine/events/EventHandler.h"
+#include "engine/events/EventIds.h"
+#include "engine/midi/MidiDeviceLayer.h"
+#include "engine/midi/MidiPortsProcessor.h"
 #include "plugin/ToneWobblor.h"
 
 #include <gtest/gtest.h>
@@ -51,9 +51,9 @@ struct MidiPorts : public ::testing::Test
 
     MidiPorts()
     {
-        MidiDeviceLayer::setOverride (&devices);
+        auto* previous = MidiDeviceLayer::setOverride (&devices);
         p = std::make_unique<ProcessorProbe>();
-        MidiDeviceLayer::setOverride (nullptr);
+        MidiDeviceLayer::setOverride (previous);
         screen = std::make_unique<ScreenListener> (p->dispatcher);
     }
 
@@ -75,12 +75,9 @@ struct MidiPorts : public ::testing::Test
 TEST_F (MidiPorts, DeviceListFixesTheStepsOfMidiIn)
 {
     EXPECT_EQ (ports().getMidiInputNames(), juce::StringArray ({ "Fake In A", "Fake In B", "Fake In C" }));
-    EXPECT_EQ (ports().getMidiOutputNames(), juce::StringArray ({ "Fake Out" }));
     EXPECT_EQ (p->getParameterEntry (AudioProcessor::kMidiIn)->numSteps, 4);
     EXPECT_EQ (p->getParameterEntry (AudioProcessor::kMidiIn), p->model->midiIn.get());
-    EXPECT_EQ (p->model->midiOut, nullptr) << "the output group is not registered";
     EXPECT_TRUE (ports().hasNoMidiInput());
-    EXPECT_TRUE (ports().hasNoMidiOutput());
     EXPECT_EQ (devices.opens, 0);
 }
 
@@ -363,7 +360,10 @@ TEST (MidiPortsAlsa, VirtualPortReachesTheProcessor)
     if (port == nullptr)
         GTEST_SKIP() << "cannot create a virtual port";
 
+    // The system's devices, for once.
+    auto* previous = MidiDeviceLayer::setOverride (nullptr);
     ProcessorProbe p;
+    MidiDeviceLayer::setOverride (previous);
     auto& ports = static_cast<MidiPortsProcessor&> (*p.getMidiPortsProcessor());
     const int index = ports.getMidiInputNames().indexOf (name);
     ASSERT_GE (index, 0);
@@ -394,9 +394,9 @@ TEST (MidiPortsAlsa, VirtualPortReachesTheProcessor)
 TEST (ThreadStress, MidiPortFlood)
 {
     FakeDevices devices;
-    MidiDeviceLayer::setOverride (&devices);
+    auto* previous = MidiDeviceLayer::setOverride (&devices);
     ProcessorProbe p;
-    MidiDeviceLayer::setOverride (nullptr);
+    MidiDeviceLayer::setOverride (previous);
     auto& ports = static_cast<MidiPortsProcessor&> (*p.getMidiPortsProcessor());
 
     p.applyParameter (AudioProcessor::kMidiIn, valueOfStep (1, 4));

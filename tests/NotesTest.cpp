@@ -1,5 +1,5 @@
 #include "ProcessorProbe.h"
-#include "dsp/ToneBase.h"
+#include "engine/dsp/ToneBase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "ProcessorProbe.h"
 #include "ScopeSnapshotCheck.h"
-#include "dsp/OscilloscopeProcessor.h"
-#include "dsp/ScopeTraceSet.h"
-#include "dsp/WaveLfo.h"
-#include "midi/NoteEvent.h"
+#include "engine/dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/ScopeTraceSet.h"
+#include "engine/dsp/WaveLfo.h"
+#include "engine/midi/NoteEvent.h"
 #include "plugin/ToneWobblor.h"
 
 #include <gtest/gtest.h>

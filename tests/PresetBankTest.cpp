@@ -1,5 +1,5 @@
 #include "plugin/FactoryBank.h"
-#include "core/PresetBank.h"
+#include "engine/core/PresetBank.h"
 
 #include <gtest/gtest.h>
 

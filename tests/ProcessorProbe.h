@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/EngineContext.h"
-#include "core/EngineModel.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/EngineModel.h"
 #include "plugin/AudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,7 +34,7 @@ struct ProcessorProbe : public AudioProcessor
 
     // Queued edits and marked host changes.
     void replaceEntry (int index, ParameterEntry* entry) { parameters[index] = entry; }
-    void postAllParametersForTest (AudioEditorBase& editor) { postAllParameters (editor); }
+    void postAllParametersForTest (EditorMailbox& editor) { postAllParameters (editor); }
 
     size_t pendingChanges() const
     {

@@ -1,6 +1,6 @@
 #include "ProcessorProbe.h"
-#include "events/EventHandler.h"
-#include "events/EventIds.h"
+#include "engine/events/EventHandler.h"
+#include "engine/events/EventIds.h"
 
 #include <gtest/gtest.h>
 

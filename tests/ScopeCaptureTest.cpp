@@ -2,7 +2,7 @@
 // capture that fed every trace on its own, one sample after the other, kept here as
 // the reference: every column, the position and the gathered extremes, bit for bit.
 #include "ProcessorProbe.h"
-#include "dsp/ScopeTraceSet.h"
+#include "engine/dsp/ScopeTraceSet.h"
 
 #include <gtest/gtest.h>
 

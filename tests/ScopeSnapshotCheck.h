@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ScopeTraceSet.h"
+#include "engine/dsp/ScopeTraceSet.h"
 
 #include <cstring>
 

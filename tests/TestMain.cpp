@@ -1,4 +1,5 @@
-#include "gui/EditorSettings.h"
+#include "FakeMidiDevices.h"
+#include "editor/EditorSettings.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -12,5 +13,9 @@ int main (int argc, char** argv)
     // Editors read the user's own settings; the tests keep theirs apart.
     const juce::TemporaryFile settings ("wobblor-test-settings");
     EditorSettings::setFileForTests (settings.getFile());
+
+    // Processors see no MIDI devices unless a test gives them some.
+    NoMidiDevices noDevices;
+    MidiDeviceLayer::setOverride (&noDevices);
     return RUN_ALL_TESTS();
 }

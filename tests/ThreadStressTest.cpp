@@ -1,8 +1,8 @@
 #include "ProcessorProbe.h"
-#include "core/AudioProcessorMixin.h"
-#include "gui/AudioEditorBase.h"
-#include "gui/ImagePanel.h"
-#include "gui/wave/WaveControl.h"
+#include "engine/core/AudioProcessorMixin.h"
+#include "editor/AudioEditorBase.h"
+#include "editor/ImagePanel.h"
+#include "editor/wave/WaveControl.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +108,16 @@ TEST (ThreadStress, ProgramLoadsWhileAudioRuns)
     programs.join();
     audio.stop();
 
-    // The last load wins over automation that was held behind it.
-    p.loadProgram (9, false);
-    p.drainParameterChanges();
+    // The last load wins over automation that was held behind it. Program 9 may hold
+    // automated values itself, stored when the stress switched away from it: a fresh
+    // instance given the same program shows what the engine must hold.
+    p.setCurrentProgram (p.getCurrentProgram() == 9 ? 8 : 7);
     ProcessorProbe reference;
+    reference.bank.presets[9] = p.bank.presets[9];
     reference.loadProgram (9, false);
     reference.drainParameterChanges();
+    p.loadProgram (9, false);
+    p.drainParameterChanges();
 
     for (int i = 0; i < kNumParameters; ++i)
         if (auto* e = p.getParameterEntry (i); e->kind != kParameterReserved)
@@ -434,7 +438,7 @@ TEST (ThreadStress, ProgramChangesDuringWaveEditsLeaveTheHistoriesToTheMessageTh
 {
     ProcessorProbe p;
     p.expireAllHolds();
-    auto& state = *p.getWaveProcessor()->getWaveEditorState();
+    auto& state = p.getWaveEditorState();
     std::atomic<bool> running { true };
     std::atomic<int> loads { 0 };
 

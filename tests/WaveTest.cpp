@@ -1,10 +1,10 @@
-#include "core/AudioNode.h"
-#include "core/EngineContext.h"
-#include "core/EngineModel.h"
-#include "dsp/WaveCubic.h"
-#include "dsp/WaveProcessor.h"
-#include "events/EventIds.h"
-#include "events/StringEvent.h"
+#include "engine/core/AudioNode.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/EngineModel.h"
+#include "engine/dsp/WaveCubic.h"
+#include "engine/dsp/WaveProcessor.h"
+#include "engine/events/EventIds.h"
+#include "engine/events/StringEvent.h"
 #include "plugin/AudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +55,22 @@ protected:
         Wave::buildControlList (points, scratch);
     }
 
-    // Entry q of level n as the oscillator reads it, 32 times oversampled.
+    // Entry q of level n as the oscillator reads it, 32 times oversampled (the level's
+    // entries are built once per fill of the levels).
     float cubicAt (int n, int q)
     {
-        std::vector<float> entries ((size_t) (32 * (8192 >> n)));
-        WaveCubic::buildOversampled (levels + root.context->levelStarts[n], 8192 >> n, entries.data());
-        return entries[(size_t) q];
+        if (oversampledLevel != n)
+        {
+            oversampled.assign ((size_t) (32 * (8192 >> n)), 0.0f);
+            WaveCubic::buildOversampled (levels + root.context->levelStarts[n], 8192 >> n, oversampled.data());
+            oversampledLevel = n;
+        }
+
+        return oversampled[(size_t) q];
     }
+
+    std::vector<float> oversampled;
+    int oversampledLevel = -1;
 
     void setPoints (const std::vector<PointSpec>& points)
     {
@@ -603,7 +612,7 @@ class WaveProcessorFixture : public ::testing::Test
 protected:
     std::unique_ptr<AudioProcessor> processor = std::make_unique<AudioProcessor>();
     WaveProcessor& waves = *dynamic_cast<WaveProcessor*> (processor->getWaveProcessor());
-    WaveEditorState& state = *waves.getWaveEditorState();
+    WaveEditorState& state = processor->getWaveEditorState();
 
     static int pointIndex (int wave, int slot, int field)
     {

@@ -8,4 +8,4 @@ target_link_libraries(vst2_e2e_test PRIVATE wobblor_vsthost GTest::gtest_main)
 target_compile_definitions(vst2_e2e_test PRIVATE WOBBLOR_VST2_PATH="$<TARGET_FILE:Wobblor2_VST>")
 add_dependencies(vst2_e2e_test Wobblor2_VST)
 
-gtest_discover_tests(vst2_e2e_test DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(vst2_e2e_test DISCOVERY_TIMEOUT 60 PROPERTIES LABELS end-to-end)

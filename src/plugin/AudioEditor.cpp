@@ -1,24 +1,24 @@
 #include "AudioEditor.h"
 #include "AudioProcessor.h"
-#include "../core/AudioProcessorMixin.h"
-#include "../core/EngineModel.h"
+#include "engine/core/AudioProcessorMixin.h"
+#include "engine/core/EngineModel.h"
 #include "ValueFormatters.h"
-#include "../gui/Button.h"
-#include "../gui/ButtonRow.h"
-#include "../gui/EditorSettings.h"
-#include "../gui/ButtonWithParameter.h"
-#include "../gui/Font.h"
-#include "../gui/Knob.h"
-#include "../gui/ScrollableText.h"
-#include "../gui/Splash.h"
-#include "../gui/SplashClickArea.h"
-#include "../gui/Switch.h"
-#include "../gui/ImagePanel.h"
-#include "../gui/Menu.h"
-#include "../gui/Palette.h"
-#include "../gui/wave/WaveControl.h"
-#include "../events/EventIds.h"
-#include "../dsp/OscilloscopeProcessor.h"
+#include "editor/Button.h"
+#include "editor/ButtonRow.h"
+#include "editor/EditorSettings.h"
+#include "editor/ButtonWithParameter.h"
+#include "editor/Font.h"
+#include "editor/Knob.h"
+#include "editor/ScrollableText.h"
+#include "editor/Splash.h"
+#include "editor/SplashClickArea.h"
+#include "editor/Switch.h"
+#include "editor/ImagePanel.h"
+#include "editor/Menu.h"
+#include "editor/Palette.h"
+#include "editor/wave/WaveControl.h"
+#include "engine/events/EventIds.h"
+#include "engine/dsp/OscilloscopeProcessor.h"
 
 #include <WobblorImages.h>
 
@@ -139,7 +139,7 @@ void AudioEditor::addWaveView()
 {
     auto& m = *engineModel;
     auto* scope = owner.getOscilloscope();
-    auto* view = new WaveControl (this, *owner.getWaveProcessor()->getWaveEditorState(), Palette::colourAccent.getARGB(),
+    auto* view = new WaveControl (this, owner.getWaveEditorState(), Palette::colourAccent.getARGB(),
                                   scope != nullptr ? scope->getScopeSource (0) : nullptr);
     view->setNameText ("Panning");
     // The readout shows the pan position: a wave value of 1 is full left.
@@ -160,7 +160,7 @@ void AudioEditor::setPlayPosition (float phase, float frequency)
 void AudioEditor::addToolbar()
 {
     auto* view = waveView.load (std::memory_order_relaxed);
-    const auto& state = *owner.getWaveProcessor()->getWaveEditorState();
+    const auto& state = owner.getWaveEditorState();
     int zoomHeight = 0;
     for (auto* control : controlsByParameter[engineModel->scopeZoom.index])
         if (auto* zoom = dynamic_cast<ButtonWithParameter*> (control))
@@ -181,13 +181,13 @@ void AudioEditor::addToolbar()
     auto* steps = row->addButton (true, tool_steps_png, tool_steps_pngSize, "Activate steps drawing.", 1);
     steps->setOnEventId (kEventStepsDrawingOn)->setOffEventId (kEventStepsDrawingOff)
         ->setCallbacks ([view] { view->toggleStepsDrawing (false); });
-    steps->setToggleState (state.stepsDrawing != 0, juce::dontSendNotification);
+    steps->setToggleState (state.stepsDrawing, juce::dontSendNotification);
 
     auto* snap = row->addButton (false, tool_snap_png, tool_snap_pngSize,
                                  "Snap to waveform grid when moving a point. You can hold SHIFT while moving a point to "
                                  "temporarily inverse this setting.", 1);
     snap->setOnEventId (kEventSnapOn)->setOffEventId (kEventSnapOff)->setCallbacks ([view] { view->toggleSnap(); });
-    snap->setToggleState (state.snapToGrid != 0, juce::dontSendNotification);
+    snap->setToggleState (state.snapToGrid, juce::dontSendNotification);
 
     row->addButton (true, tool_sine_png, tool_sine_pngSize, "Select classic analog waveform: Sine", 0)
         ->setCallbacks (modifier (M::ShapeSine));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../gui/AudioEditorHelpers.h"
+#include "editor/AudioEditorHelpers.h"
 
 #include <atomic>
 

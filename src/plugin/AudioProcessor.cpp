@@ -1,16 +1,18 @@
 #include "AudioProcessor.h"
-#include "AudioEditor.h"
+#include "FactoryBank.h"
 #include "ToneWobblor.h"
-#include "../core/EngineContext.h"
-#include "../core/EngineModel.h"
-#include "../dsp/ControlSmoother.h"
-#include "../dsp/OscilloscopeProcessor.h"
-#include "../dsp/WaveCubicProcessor.h"
-#include "../midi/MidiPortsProcessor.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/EngineModel.h"
+#include "engine/dsp/ControlSmoother.h"
+#include "engine/dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/WaveCubicProcessor.h"
+#include "engine/events/Event.h"
+#include "engine/events/EventIds.h"
+#include "engine/midi/MidiPortsProcessor.h"
 
 #include <cstring>
 
-AudioProcessor::AudioProcessor()
+AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build())
 {
     setWaveProcessor (new WaveCubicProcessor (*this));
     setOscilloscope (new OscilloscopeProcessor (*this));
@@ -31,6 +33,16 @@ AudioProcessor::AudioProcessor()
     registerReserved (7);
     waveProcessor->addWaveParameters();
     jassert (parameterCount == kNumParameters);
+
+    // The editor's view of the waves: their display tables and their point parameters.
+    for (int w = 0; w < kNumWaves; ++w)
+    {
+        waveEditorState.displayTables[w] = waveProcessor->getWave (w)->displayTable;
+        waveEditorState.displayUpdated[w] = &waveProcessor->getWave (w)->displayUpdated;
+    }
+
+    waveEditorState.firstPointParameter = kFirstWavePoint;
+    subscribe (kEventProgramLoaded);
 
     smoother = std::make_unique<ControlSmoother> (*this, model->mixSignal);
     smoother->state = 1;
@@ -55,14 +67,12 @@ AudioProcessor::~AudioProcessor()
     smoother.reset();
 }
 
-juce::AudioProcessorEditor* AudioProcessor::createEditor()
+void AudioProcessor::respond (const Event& event)
 {
-    // Linked only now that it is completely built; every value after the link, each post
-    // ordered by its serial, so a block applying a change meanwhile is never undone.
-    auto* editor = new AudioEditor (*this);
-    editorLink.set (editor);
-    postAllParameters (*editor);
-    return editor;
+    // A new program replaces every wave, so older edits can no longer be undone. This may
+    // run on any thread: the message thread does the reset.
+    if (event.id == kEventProgramLoaded)
+        waveEditorState.requestHistoryReset();
 }
 
 void AudioProcessor::steppedParameterChanged (int index, int step)
@@ -95,7 +105,7 @@ void AudioProcessor::processTone (ToneBase& t, juce::AudioBuffer<float>& buffer,
         std::memcpy (buffer.getWritePointer (1, offset), m.outputRight(), (size_t) bytes);
     }
 
-    const GuardedPointer<AudioEditorBase>::Use editor (editorLink);
+    const GuardedPointer<EditorMailbox>::Use editor (editorLink);
 
     if (editor)
         editor->setPlayPosition ((float) tone->lfo->phase, (float) tone->lfo->frequency);

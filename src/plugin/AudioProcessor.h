@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../midi/AudioProcessorNotesBase.h"
+#include "editor/wave/WaveEditorState.h"
+#include "engine/midi/AudioProcessorNotesBase.h"
 
 #include <memory>
 
@@ -8,7 +9,8 @@ class ControlSmoother;
 class ToneWobblor;
 
 // The product: builds the sub-processors, registers the parameters in their fixed order,
-// owns the tone and the "Mix" smoother and renders the tone.
+// owns the tone and the "Mix" smoother and renders the tone. It also keeps the waves'
+// editing state, which outlives every editor window.
 class AudioProcessor : public AudioProcessorNotesBase
 {
 public:
@@ -24,12 +26,15 @@ public:
     ~AudioProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;
+    void respond (const Event& event) override;
     void steppedParameterChanged (int index, int step) override;
     void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) override;
 
     ToneWobblor& getTone() noexcept { return *tone; }
+    WaveEditorState& getWaveEditorState() noexcept { return waveEditorState; }
 
 private:
+    WaveEditorState waveEditorState;
     std::unique_ptr<ControlSmoother> smoother;
     std::unique_ptr<ToneWobblor> tone;
 };

@@ -1,6 +1,6 @@
 #include "FactoryBank.h"
 
-#include "../core/PresetBank.h"
+#include "engine/core/PresetBank.h"
 
 #include <cstring>
 

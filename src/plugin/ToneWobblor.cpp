@@ -1,5 +1,5 @@
 #include "ToneWobblor.h"
-#include "../core/EngineModel.h"
+#include "engine/core/EngineModel.h"
 
 ToneWobblor::ToneWobblor (AudioNode& shared)
     : ToneBase (shared)

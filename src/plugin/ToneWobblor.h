@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../dsp/Panner.h"
-#include "../dsp/ToneBase.h"
-#include "../dsp/WaveLfo.h"
+#include "engine/dsp/Panner.h"
+#include "engine/dsp/ToneBase.h"
+#include "engine/dsp/WaveLfo.h"
 
 #include <memory>
 

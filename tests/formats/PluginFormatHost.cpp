@@ -26,8 +26,15 @@ const char* PluginFormatHost::nameOf (PluginFormatKind kind)
 }
 
 juce::File PluginFormatHost::vst2File()   { return juce::File (WOBBLOR_VST2_PATH); }
-juce::File PluginFormatHost::vst3Bundle() { return juce::File (WOBBLOR_VST3_PATH); }
-juce::File PluginFormatHost::lv2Bundle()  { return juce::File (WOBBLOR_LV2_PATH); }
+// Wobblor2.vst3/Contents/x86_64-linux/Wobblor2.so and Wobblor2.lv2/libWobblor2.so.
+juce::File PluginFormatHost::vst3Bundle()
+{
+    return juce::File (WOBBLOR_VST3_LIBRARY).getParentDirectory().getParentDirectory().getParentDirectory();
+}
+juce::File PluginFormatHost::lv2Bundle()
+{
+    return juce::File (WOBBLOR_LV2_LIBRARY).getParentDirectory();
+}
 juce::String PluginFormatHost::lv2Uri()   { return WOBBLOR_LV2_URI; }
 
 juce::AudioPluginFormat* PluginFormatHost::formatFor (PluginFormatKind kind)

@@ -2,8 +2,8 @@
 
 #include "FuzzInput.h"
 #include "ProcessorProbe.h"
-#include "events/EventHandler.h"
-#include "events/EventIds.h"
+#include "engine/events/EventHandler.h"
+#include "engine/events/EventIds.h"
 
 #include <juce_events/juce_events.h>
 

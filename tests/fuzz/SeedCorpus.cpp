@@ -5,7 +5,7 @@
 // Inputs that once found a bug stay in the corpus beside the generated seeds
 // (midi/absurd_tempo: a host tempo of 2.7e36 bpm).
 #include "ProcessorProbe.h"
-#include "core/PresetBank.h"
+#include "engine/core/PresetBank.h"
 #include "plugin/FactoryBank.h"
 
 #include <juce_events/juce_events.h>

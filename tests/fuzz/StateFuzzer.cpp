@@ -2,7 +2,7 @@
 // the whole state as it was and post the refusal; an accepted one must become exactly
 // the converted bank or preset, with the live program's values clamped to 0..1.
 #include "FuzzFixture.h"
-#include "core/PresetBank.h"
+#include "engine/core/PresetBank.h"
 
 #include <cstring>
 

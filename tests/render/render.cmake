@@ -15,17 +15,14 @@ if (TARGET wobblor_render)
         ${WOBBLOR_RENDER_TESTS}/ToolRunner.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../TestMain.cpp)
 
-    target_link_libraries (render_tests PRIVATE Wobblor2 GTest::gtest PkgConfig::WOBBLOR_TEST_FLAC)
-    target_include_directories (render_tests PRIVATE
-        $<TARGET_PROPERTY:Wobblor2,INCLUDE_DIRECTORIES>
-        ${CMAKE_SOURCE_DIR}/tools/render)
+    target_link_libraries (render_tests PRIVATE wobblor_product GTest::gtest PkgConfig::WOBBLOR_TEST_FLAC)
+    target_include_directories (render_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_SOURCE_DIR}/tools/render)
     target_compile_definitions (render_tests PRIVATE
-        $<TARGET_PROPERTY:Wobblor2,COMPILE_DEFINITIONS>
         WOBBLOR_RENDER_TOOL="$<TARGET_FILE:wobblor_render>"
         WOBBLOR_TEST_VST2="$<TARGET_FILE:Wobblor2_VST>"
         WOBBLOR_TEST_VST3="$<TARGET_FILE_DIR:Wobblor2_VST3>/../.."
         WOBBLOR_TEST_LV2="$<TARGET_FILE_DIR:Wobblor2_LV2>")
     add_dependencies (render_tests wobblor_render Wobblor2_VST Wobblor2_VST3 Wobblor2_LV2)
 
-    gtest_discover_tests (render_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests (render_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 LABELS render)
 endif ()

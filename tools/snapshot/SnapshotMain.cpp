@@ -13,11 +13,11 @@
 
 #include "../render/RenderPlayHead.h"
 #include "../render/TestSignal.h"
-#include "core/AudioProcessorMixin.h"
-#include "gui/AudioEditorBase.h"
-#include "gui/ImagePanel.h"
-#include "gui/Pointer.h"
-#include "gui/wave/WaveControl.h"
+#include "engine/core/AudioProcessorMixin.h"
+#include "editor/AudioEditorBase.h"
+#include "editor/ImagePanel.h"
+#include "editor/Pointer.h"
+#include "editor/wave/WaveControl.h"
 #include "plugin/AudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -209,7 +209,7 @@ int main (int argc, char** argv)
     // through it, as it would in a host.
     if (drag)
         if (auto* view = waveViewOf (*base))
-            dragAPoint (*view, *processor.getWaveProcessor()->getWaveEditorState(), pointer);
+            dragAPoint (*view, processor.getWaveEditorState(), pointer);
 
     // The menu opens inside the editor, where the picture can see it.
     WaveControlPopup::ScopedOpener menuInEditor ([&editor] (juce::PopupMenu&& m, juce::Rectangle<int> target,

@@ -1,0 +1,370 @@
+# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with five changes.
+# Everything else is JUCE's own code, copied into the build tree and compiled in place of
+# the module's wrapper unit. When JUCE itself does these things, delete this file and its
+# call in CMakeLists.txt.
+#
+# 1. The audio thread allocated in every process call: the input remapping copied each
+#    bus's channel mapping, vector included (juce_VST3Common.h). It takes a reference now.
+# 2. Its MIDI buffer grew on the audio thread when many emulated controller changes came
+#    in one block. It reserves room for every controller of every channel, several times.
+# 3. After a program change the host kept showing the old values: only the program
+#    parameter was reported, as an edit a host records. Now every value is read again on
+#    the message thread and the host gets one restart with changed values.
+# 4. Reading the values again wrote each one back into the processor as a host change, so
+#    a value another thread wrote in between was overwritten with an older one. They now
+#    only update what the controller shows.
+# 5. A program chosen through the host's "Program" parameter changed every value, but the
+#    host heard of them only later, from the plug-in's own message thread; a host that
+#    read them at once saw the old program's (pluginval's state restoration then failed).
+#    The controller now reads them and restarts the host before the call returns.
+#
+# Each replacement must match exactly once, so a JUCE with other sources stops the
+# configuration here instead of building an unpatched wrapper.
+
+function (_wobblor_patch_text text_var file before after)
+    string (FIND "${${text_var}}" "${before}" first)
+    string (FIND "${${text_var}}" "${before}" last REVERSE)
+
+    if (first EQUAL -1 OR NOT first EQUAL last)
+        message (FATAL_ERROR "The VST3 wrapper patch no longer fits ${file}; check it against this JUCE version.")
+    endif ()
+
+    string (REPLACE "${before}" "${after}" patched "${${text_var}}")
+    set (${text_var} "${patched}" PARENT_SCOPE)
+endfunction ()
+
+# Rewriting an unchanged copy would rebuild the wrapper at every configuration.
+function (_wobblor_write_if_changed path text)
+    file (WRITE "${path}.new" "${text}")
+    file (COPY_FILE "${path}.new" "${path}" ONLY_IF_DIFFERENT)
+    file (REMOVE "${path}.new")
+endfunction ()
+
+
+# Both wrappers keep a flag per parameter that the audio thread scans after every block
+# to find what changed, and the scan walked every word of flags, also when nothing had
+# changed: with our 1224 parameters it cost more than the block's own audio. The copy,
+# renamed so that it never meets JUCE's own, keeps a summary bit per word of flags,
+# raised after the word, so that a block with no change looks at a few summary words.
+function (_wobblor_write_flag_cache out)
+    set (header "juce_audio_processors/utilities/juce_FlagCache.h")
+    file (READ "${JUCE_MODULES_DIR}/${header}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+
+    _wobblor_patch_text (text "${header}"
+        [=[        flags[flagIndex].fetch_or (moveToGroupPosition (bits, groupIndex), std::memory_order_acq_rel);
+    }]=]
+        [=[        flags[flagIndex].fetch_or (moveToGroupPosition (bits, groupIndex), std::memory_order_acq_rel);
+        // Wobblor: after the word, so a scan that sees the summary bit sees the flags.
+        summary[flagIndex / 32].fetch_or ((FlagType) 1 << (flagIndex % 32), std::memory_order_acq_rel);
+    }]=])
+
+    _wobblor_patch_text (text "${header}"
+        [=[        for (size_t flagIndex = 0; flagIndex < flags.size(); ++flagIndex)
+        {
+            const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);
+]=]
+        [=[        // Wobblor: only the words whose summary bit is up. A bit raised again after
+        // its word was taken only costs a look at an empty word next time.
+        for (size_t summaryIndex = 0; summaryIndex < summary.size(); ++summaryIndex)
+        {
+          if (summary[summaryIndex].load (std::memory_order_relaxed) == 0)
+              continue;
+
+          auto marked = summary[summaryIndex].exchange (0, std::memory_order_acq_rel);
+
+          for (; marked != 0; marked &= marked - 1)
+          {
+            const auto flagIndex = summaryIndex * 32 + (size_t) countTrailingZeros (marked);
+            const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);
+]=])
+
+    _wobblor_patch_text (text "${header}"
+        [=[                if (masked != 0)
+                    callback ((flagIndex * groupsPerWord) + group, masked);
+            }
+        }
+    }]=]
+        [=[                if (masked != 0)
+                    callback ((flagIndex * groupsPerWord) + group, masked);
+            }
+          }
+        }
+    }]=])
+
+    _wobblor_patch_text (text "${header}"
+        [=[    void clear()
+    {
+        std::fill (flags.begin(), flags.end(), 0);
+    }]=]
+        [=[    void clear()
+    {
+        std::fill (flags.begin(), flags.end(), 0);
+        std::fill (summary.begin(), summary.end(), 0);
+    }]=])
+
+    _wobblor_patch_text (text "${header}"
+        [=[        : flags (divCeil (items, groupsPerWord))
+    {
+        std::fill (flags.begin(), flags.end(), 0);
+    }]=]
+        [=[        : flags (divCeil (items, groupsPerWord)),
+          summary (divCeil (flags.size(), 32))
+    {
+        std::fill (flags.begin(), flags.end(), 0);
+        std::fill (summary.begin(), summary.end(), 0);
+    }]=])
+
+    _wobblor_patch_text (text "${header}"
+        [=[    std::vector<std::atomic<FlagType>> flags;
+};]=]
+        [=[    static int countTrailingZeros (FlagType bits) noexcept { return __builtin_ctz (bits); }
+
+    std::vector<std::atomic<FlagType>> flags;
+    std::vector<std::atomic<FlagType>> summary;
+};]=])
+
+    string (REPLACE "class FlagCache" "class WobblorFlagCache" text "${text}")
+    string (REPLACE "FlagCache() = default;" "WobblorFlagCache() = default;" text "${text}")
+    string (REPLACE "explicit FlagCache (size_t items)" "explicit WobblorFlagCache (size_t items)" text "${text}")
+    string (REPLACE "class FlaggedFloatCache" "class WobblorFlaggedFloatCache" text "${text}")
+    string (REPLACE "FlaggedFloatCache() = default;" "WobblorFlaggedFloatCache() = default;" text "${text}")
+    string (REPLACE "explicit FlaggedFloatCache (size_t sizeIn)" "explicit WobblorFlaggedFloatCache (size_t sizeIn)" text "${text}")
+    string (REPLACE "FlagCache<requiredFlagBitsPerItem> flags;" "WobblorFlagCache<requiredFlagBitsPerItem> flags;" text "${text}")
+
+    _wobblor_write_if_changed ("${out}/juce_audio_processors/utilities/wobblor_FlagCache.h" "${text}")
+endfunction ()
+
+function (wobblor_use_patched_vst3_wrapper target)
+    set (modules "${JUCE_MODULES_DIR}")
+    set (out "${CMAKE_BINARY_DIR}/juce-vst3")
+    set (common "juce_audio_processors/format_types/juce_VST3Common.h")
+    set (wrapper "juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+
+    # JUCE's files use CRLF; the patterns below are written with LF.
+    _wobblor_write_flag_cache ("${out}")
+
+    file (READ "${modules}/${common}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+    _wobblor_patch_text (text "${common}"
+        [=[    FlaggedFloatCache<1> floatCache;]=]
+        [=[    WobblorFlaggedFloatCache<1> floatCache;   // Wobblor: with a summary of what changed]=])
+    _wobblor_patch_text (text "${common}"
+        [=[            const auto mapping = map[busIndex];]=]
+        [=[            // Wobblor: a reference; a copy allocated its channel table in every process call.
+            const auto& mapping = map[busIndex];]=])
+    _wobblor_write_if_changed ("${out}/${common}" "${text}")
+
+    file (READ "${modules}/${wrapper}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[#include <juce_audio_processors/utilities/juce_FlagCache.h>]=]
+        [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        midiBuffer.ensureSize (2048);
+        midiBuffer.clear();
+
+        bufferMapper.updateFromProcessor (p);]=]
+        [=[        // Wobblor: room for every emulated controller of all 16 channels moving several
+        // times in one block, so that the buffer never grows on the audio thread.
+        midiBuffer.ensureSize (96 * 1024);
+        midiBuffer.clear();
+
+        bufferMapper.updateFromProcessor (p);]=])
+
+    # The loop that setComponentState runs becomes a function the restart can call too.
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        if (auto* pluginInstance = getPluginInstance())
+        {
+            for (auto vstParamId : audioProcessor->getParamIDs())
+            {
+                auto paramValue = [&]
+                {
+                    if (vstParamId == audioProcessor->getProgramParamID())
+                        return EditController::plainParamToNormalized (audioProcessor->getProgramParamID(),
+                                                                       pluginInstance->getCurrentProgram());
+
+                    return (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue();
+                }();
+
+                setParamNormalized (vstParamId, paramValue);
+            }
+        }
+
+        if (auto* handler = getComponentHandler())]=]
+        [=[        syncParameterValuesFromProcessor();
+
+        if (auto* handler = getComponentHandler())]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    void setAudioProcessor (JuceAudioProcessor* audioProc)
+    {]=]
+        [=[    // Wobblor: every value the host shows, the program's included, read again.
+    void syncParameterValuesFromProcessor()
+    {
+        if (auto* pluginInstance = getPluginInstance())
+        {
+            for (auto vstParamId : audioProcessor->getParamIDs())
+            {
+                auto paramValue = [&]
+                {
+                    if (vstParamId == audioProcessor->getProgramParamID())
+                        return EditController::plainParamToNormalized (audioProcessor->getProgramParamID(),
+                                                                       pluginInstance->getCurrentProgram());
+
+                    return (double) audioProcessor->getParamForVSTParamID (vstParamId)->getValue();
+                }();
+
+                // Shown as read, never sent back to the processor as a host change.
+                if (auto* param = dynamic_cast<Param*> (parameters.getParameter (vstParamId)))
+                    param->setNormalizedWithoutCallback (paramValue);
+                else if (auto* program = dynamic_cast<ProgramChangeParameter*> (parameters.getParameter (vstParamId)))
+                    program->setNormalizedWithoutCallback (paramValue);
+            }
+        }
+    }
+
+    void setAudioProcessor (JuceAudioProcessor* audioProc)
+    {]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {]=]
+        [=[    // Wobblor: a program chosen through the "Program" parameter changes every value;
+    // the host hears of them before this returns, on its own thread as VST3 requires.
+    tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
+    {
+        auto* instance = getPluginInstance();
+        const auto programBefore = instance != nullptr ? instance->getCurrentProgram() : -1;
+        const auto result = EditController::setParamNormalized (tag, value);
+
+        if (instance != nullptr && audioProcessor != nullptr && tag == audioProcessor->getProgramParamID()
+            && instance->getCurrentProgram() != programBefore)
+        {
+            syncParameterValuesFromProcessor();
+
+            if (auto* handler = getComponentHandler())
+                handler->restartComponent (Vst::kParamValuesChanged);
+        }
+
+        return result;
+    }
+
+    tresult PLUGIN_API setComponentState (IBStream* stream) override
+    {]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+]=]
+        [=[        // Wobblor: the value the host shows, as read from the processor.
+        void setNormalizedWithoutCallback (Vst::ParamValue v)   { valueNormalized = jlimit (0.0, 1.0, v); }
+
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            v = jlimit (0.0, 1.0, v);
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        bool setNormalized (Vst::ParamValue v) override
+        {
+            const auto programValue = getProgramValueFromNormalised (v);
+]=]
+        [=[        // Wobblor: the value the host shows, as read from the processor.
+        void setNormalizedWithoutCallback (Vst::ParamValue v)   { valueNormalized = jlimit (0.0, 1.0, v); }
+
+        bool setNormalized (Vst::ParamValue v) override
+        {
+            const auto programValue = getProgramValueFromNormalised (v);
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[            if (details.programChanged)
+            {
+                const auto programParameterId = audioProcessor->getProgramParamID();
+
+                if (audioProcessor->getParamForVSTParamID (programParameterId) != nullptr)
+                {
+                    const auto currentProgram = pluginInstance->getCurrentProgram();
+                    const auto paramValue = roundToInt (EditController::normalizedParamToPlain (programParameterId,
+                                                                                                EditController::getParamNormalized (programParameterId)));
+
+                    if (currentProgram != paramValue)
+                    {
+                        beginGesture (programParameterId);
+                        paramChanged (audioProcessor->findCacheIndexForParamID (programParameterId),
+                                      programParameterId,
+                                      EditController::plainParamToNormalized (programParameterId, currentProgram));
+                        endGesture (programParameterId);
+
+                        flags |= Vst::kParamValuesChanged;
+                    }
+                }
+            }]=]
+        [=[            // Wobblor: a new program changes every value; they are read again on the
+            // message thread (this may run on any thread) and reported as one restart.
+            if (details.programChanged)
+                flags |= Vst::kParamValuesChanged | valuesNeedSyncFlag;]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        flags &= ~pluginShouldBeMarkedDirtyFlag;]=]
+        [=[        if ((flags & valuesNeedSyncFlag) != 0)
+            syncParameterValuesFromProcessor();
+
+        flags &= ~(pluginShouldBeMarkedDirtyFlag | valuesNeedSyncFlag);]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;]=]
+        [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;
+    static constexpr auto valuesNeedSyncFlag = 1 << 17;]=])
+
+    _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
+
+    # Compile the copy instead of the module's unit (which only includes the original), and
+    # let the copy find JUCE's files beside the original and the patched header first.
+    set_source_files_properties ("${modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources (${target} PRIVATE "${out}/${wrapper}")
+    target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
+endfunction ()
+
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with one change, made the
+# same way as the VST3 wrapper's above:
+#
+# 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
+#    there is none, which hosts resolve to the bundle's own file and show as the address.
+#    It is left out when there is no address.
+function (wobblor_use_patched_lv2_wrapper target)
+    set (modules "${JUCE_MODULES_DIR}")
+    set (out "${CMAKE_BINARY_DIR}/juce-lv2")
+    set (wrapper "juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
+
+    _wobblor_write_flag_cache ("${out}")
+
+    file (READ "${modules}/${wrapper}" text)
+    string (REPLACE "\r\n" "\n" text "${text}")
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[#include <juce_audio_processors/utilities/juce_FlagCache.h>]=]
+        [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    FlaggedFloatCache<3> stateCache { (size_t) legacyParameters.getNumParameters() };]=]
+        [=[    WobblorFlaggedFloatCache<3> stateCache { (size_t) legacyParameters.getNumParameters() };]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[              "\t\tfoaf:mbox <" JucePlugin_ManufacturerEmail "> ;\n"]=]
+        [=[              << (String (JucePlugin_ManufacturerEmail).isEmpty()
+                      ? String()   // Wobblor: no address, no mailbox
+                      : "\t\tfoaf:mbox <mailto:" + String (JucePlugin_ManufacturerEmail) + "> ;\n") <<]=])
+
+    _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
+
+    set_source_files_properties ("${modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources (${target} PRIVATE "${out}/${wrapper}")
+    target_include_directories (${target} BEFORE PRIVATE "${out}")
+endfunction ()

@@ -1,0 +1,315 @@
+// Programs and state chunks of AudioProcessorBase.
+#include "AudioProcessorBase.h"
+#include "engine/base/ParameterWord.h"
+#include "engine/events/EventIds.h"
+
+#include <cstring>
+
+namespace
+{
+// The VST3, LV2 and Standalone wrappers never restore the current program themselves, so
+// their state carries its index after the bank: "WbPg" and the index, little-endian. The
+// bank reader ignores bytes after the bank, so older readers still load such a state.
+constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
+constexpr size_t kTrailerBytes = 8;
+
+// -1 unless the chunk is a bank followed by exactly a well-formed trailer.
+int programInTrailer (const void* data, size_t size)
+{
+    const auto bank = PresetBank::bankLayoutSize (data, size);
+
+    if (bank == 0 || size != bank + kTrailerBytes)
+        return -1;
+
+    const auto* trailer = static_cast<const uint8_t*> (data) + bank;
+
+    if (std::memcmp (trailer, kProgramTag, sizeof (kProgramTag)) != 0)
+        return -1;
+
+    const int32_t program = (int32_t) ((uint32_t) trailer[4] | (uint32_t) trailer[5] << 8
+                                       | (uint32_t) trailer[6] << 16 | (uint32_t) trailer[7] << 24);
+    return juce::isPositiveAndBelow (program, kNumPrograms) ? program : -1;
+}
+
+// Made when the library loads: posting them only copies a reference, so a restore on the
+// audio thread never allocates for them.
+const juce::String bankRefused ("Unable to load bank. It has been saved with a newer version of the software.");
+const juce::String presetRefused ("Unable to load preset. It has been saved with a newer version of the software.");
+const juce::String presetLoaded ("Loaded preset.");
+} // namespace
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+int AudioProcessorBase::getNumPrograms()
+{
+    return kNumPrograms;
+}
+
+int AudioProcessorBase::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+void AudioProcessorBase::setCurrentProgram (int index)
+{
+    loadProgram (index, false);
+}
+
+bool AudioProcessorBase::onHostAudioThread() const noexcept
+{
+    return audioThread.load (std::memory_order_relaxed) == std::this_thread::get_id()
+        && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
+template <typename Defer>
+bool AudioProcessorBase::lockBankOrDefer (std::unique_lock<std::mutex>& lock, Defer&& defer)
+{
+    // A host's audio thread never waits for the bank: while another thread holds it, the
+    // request is kept for the next idle tick. Only if even that cannot be done at this
+    // moment (the previous such request is being carried out) does it wait.
+    if (onHostAudioThread() && ! lock.try_lock())
+    {
+        if (defer())
+            return false;
+
+        lock.lock();
+        return true;
+    }
+
+    if (! lock.owns_lock())
+        lock.lock();
+
+    return true;
+}
+
+const juce::String AudioProcessorBase::getProgramName (int index)
+{
+    if (! juce::isPositiveAndBelow (index, kNumPrograms))
+        return {};
+
+    const std::lock_guard<std::mutex> lock (bankLock);
+    return juce::String::fromUTF8 (PresetBank::getName (bank.presets[index]).c_str());
+}
+
+void AudioProcessorBase::changeProgramName (int index, const juce::String& newName)
+{
+    if (! juce::isPositiveAndBelow (index, kNumPrograms))
+        return;
+
+    std::unique_lock<std::mutex> lock (bankLock, std::defer_lock);
+
+    if (! lockBankOrDefer (lock, [&] { return deferred->requestName (index, newName.toRawUTF8()); }))
+        return;
+
+    PresetBank::setName (bank.presets[index], newName.toRawUTF8());
+}
+
+void AudioProcessorBase::storeCurrentProgram()
+{
+    auto& preset = bank.presets[currentProgram.load()];
+
+    for (int i = 0; i < kNumParameters; ++i)
+        preset.values[i] = getParameter (i);
+}
+
+void AudioProcessorBase::loadProgram (int program, bool notifyHost)
+{
+    if (! juce::isPositiveAndBelow (program, kNumPrograms))
+        return;
+
+    {
+        std::unique_lock<std::mutex> lock (bankLock, std::defer_lock);
+
+        if (! lockBankOrDefer (lock, [&] { deferred->requestProgram (program); return true; }))
+            return;
+
+        deferred->cancelProgram();
+        loadProgramHoldingBank (program);
+    }
+
+    programLoaded (notifyHost);
+}
+
+void AudioProcessorBase::loadProgramHoldingBank (int program)
+{
+    if (program != currentProgram.load())
+        storeCurrentProgram();
+
+    currentProgram.store (program);
+
+    const auto& preset = bank.presets[program];
+    const auto until = holdClock() + kHoldMs;
+
+    // Every value is readable (getParameter, a saved state) as soon as this returns; the
+    // engine takes them all in one drain. A host change made meanwhile is newer and wins.
+    programLoadsInFlight.fetch_add (1);
+    auto& values = programHandover.slotToFill();
+
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        const float v = preset.values[i];
+        const float clamped = v < 0.0f ? 0.0f : juce::jmin (1.0f, v);
+        juce::uint32 serial = 0;
+
+        holdUntilMs[i].store (until, std::memory_order_relaxed);
+        storeParameter (i, clamped, ParameterWord::kInsideWrite, false, serial);
+        values.values[i] = clamped;
+        values.serials[i] = serial;
+    }
+
+    programHandover.publish();
+    programLoadsInFlight.fetch_sub (1);
+}
+
+void AudioProcessorBase::programLoaded (bool notifyHost)
+{
+    // Outside the bank lock: hosts may call back into the plug-in from these.
+    if (notifyHost)
+        for (int i = 0; i < kNumParameters; ++i)
+            sendParamChangeMessageToListeners (i, getParameter (i));
+
+    postString (kEventProgramLoaded, {});
+
+    if (constructed)
+        announceNewValues();
+}
+
+void AudioProcessorBase::announceNewValues()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        tellHostValuesChanged();
+    else
+        newValuesToAnnounce.store (true);
+}
+
+void AudioProcessorBase::tellHostValuesChanged()
+{
+    newValuesToAnnounce.store (false);
+
+    // JUCE's LV2 wrapper hears of values only one by one (as patch messages, without
+    // gestures); the other wrappers take one notice and read every value again.
+    if (wrapperType == wrapperType_LV2)
+        for (int i = 0; i < kNumParameters; ++i)
+            sendParamChangeMessageToListeners (i, getParameter (i));
+
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+bool AudioProcessorBase::stateCarriesProgram() const noexcept
+{
+    // VST 2 hosts keep the program number themselves and expect the bare bank.
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2
+        || wrapperType == wrapperType_Standalone;
+}
+
+void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    // Saving writes nothing shared: the chunk is a copy of the bank with the live values
+    // laid over the current program, all read while no load or restore runs.
+    const std::lock_guard<std::mutex> lock (bankLock);
+    const int program = currentProgram.load();
+
+    destData.replaceAll (&bank, sizeof (bank));
+    auto* copy = static_cast<BankRecord*> (destData.getData());
+
+    for (int i = 0; i < kNumParameters; ++i)
+        copy->presets[program].values[i] = getParameter (i);
+
+    if (stateCarriesProgram())
+    {
+        const auto index = (uint32_t) program;
+        const uint8_t bytes[] = { (uint8_t) index, (uint8_t) (index >> 8), (uint8_t) (index >> 16),
+                                  (uint8_t) (index >> 24) };
+        destData.append (kProgramTag, sizeof (kProgramTag));
+        destData.append (bytes, sizeof (bytes));
+    }
+}
+
+void AudioProcessorBase::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    const std::lock_guard<std::mutex> lock (bankLock);
+    destData.replaceAll (&bank.presets[currentProgram.load()], sizeof (PresetRecord));
+    auto* copy = static_cast<PresetRecord*> (destData.getData());
+
+    for (int i = 0; i < kNumParameters; ++i)
+        copy->values[i] = getParameter (i);
+}
+
+void AudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    restore (data, sizeInBytes, true);
+}
+
+void AudioProcessorBase::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    restore (data, sizeInBytes, false);
+}
+
+void AudioProcessorBase::restore (const void* data, int sizeInBytes, bool wholeBank)
+{
+    bool restored = false;
+
+    {
+        // On a host's audio thread a busy bank keeps the chunk for the next idle tick.
+        // Converting allocates nothing (the space for it is reserved), so doing it at
+        // once is safe there too.
+        std::unique_lock<std::mutex> lock (bankLock, std::defer_lock);
+        const bool deferrable = data != nullptr && sizeInBytes > 0;
+
+        if (! lockBankOrDefer (lock, [&] { return deferrable && deferred->requestRestore (data, (size_t) sizeInBytes, wholeBank); }))
+            return;
+
+        restored = restoreHoldingBank (data, sizeInBytes, wholeBank);
+    }
+
+    if (! restored)
+    {
+        postMessage (wholeBank ? bankRefused : presetRefused);
+        return;
+    }
+
+    programLoaded (false);
+
+    if (! wholeBank)
+        postMessage (presetLoaded);
+}
+
+bool AudioProcessorBase::restoreHoldingBank (const void* data, int sizeInBytes, bool wholeBank)
+{
+    if (wholeBank)
+    {
+        // Converted apart from the bank first: a refused chunk must leave the bank as it was.
+        if (data == nullptr || sizeInBytes <= 0
+            || ! PresetBank::convertBank (data, (size_t) sizeInBytes, *incomingBank, *conversionSpace))
+            return false;
+
+        std::memcpy (&bank, incomingBank.get(), sizeof (bank));
+
+        // The saved program becomes current with its stored values, as if the host had
+        // selected it; set first, so the live values of the old one are not stored over it.
+        if (const int program = programInTrailer (data, (size_t) sizeInBytes); program >= 0)
+            currentProgram.store (program);
+
+        loadProgramHoldingBank (currentProgram.load());
+        return true;
+    }
+
+    PresetRecord converted;
+
+    if (data == nullptr || sizeInBytes <= 0
+        || ! PresetBank::convertPreset (data, (size_t) sizeInBytes, converted))
+        return false;
+
+    std::memcpy (&bank.presets[currentProgram.load()], &converted, sizeof (PresetRecord));
+    loadProgramHoldingBank (currentProgram.load());
+    return true;
+}
+
+void AudioProcessorBase::runDeferredRequests()
+{
+    deferred->run ([this] (int program) { loadProgram (program, false); },
+                   [this] (const void* data, size_t size, bool wholeBank) { restore (data, (int) size, wholeBank); },
+                   [this] (int program, const char* name) { changeProgramName (program, juce::String::fromUTF8 (name)); });
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

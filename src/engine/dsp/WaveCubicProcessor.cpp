@@ -1,0 +1,12 @@
+#include "WaveCubicProcessor.h"
+#include "WaveCubic.h"
+#include "engine/core/EngineModel.h"
+
+WaveCubicProcessor::WaveCubicProcessor (AudioProcessorBase& owner)
+    : WaveProcessor (owner)
+{
+    for (int i = 0; i < kNumWaves; ++i)
+    {
+        waves[i] = std::make_unique<WaveCubic> (static_cast<AudioNode&> (*this), model->waves[i]);
+    }
+}

@@ -1,0 +1,239 @@
+#include "WaveLfo.h"
+#include "WaveCubic.h"
+#include "engine/core/EngineContext.h"
+#include "engine/core/EngineModel.h"
+
+#include <cmath>
+#include <cstdint>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+    constexpr int kLoopLengthUnits[18] = { 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 192, 256, 392, 512, 1024, 2048, 4096 };
+
+    // Round to nearest, ties to even, under the default rounding mode; low 32 bits kept.
+    inline uint32_t roundToIndex (double x) noexcept
+    {
+       #if defined (__SSE2__) || defined (_M_X64)
+        return (uint32_t) _mm_cvtsd_si64 (_mm_set_sd (x));
+       #else
+        return (uint32_t) std::lrint (x);
+       #endif
+    }
+
+    // Brings the phase into [0, 1) for either sign.
+    inline double wrapPhase (double phase) noexcept
+    {
+        return phase - std::nearbyint (phase - 0.499999985);
+    }
+
+    inline bool isOneShotType (int type) noexcept
+    {
+        return type == WaveLfo::kBeatOneShot || type == WaveLfo::kHertzOneShot;
+    }
+}
+
+WaveLfo::WaveLfo (AudioNode& shared, ParameterEntry& loopLengthEntry, ParameterEntry& speedEntry,
+                  ParameterEntry& speedTypeEntry, SignalEntry<kSubBlockSize>& outputSignal)
+    : AudioNode (shared),
+      loopLength (loopLengthEntry),
+      speed (speedEntry),
+      speedType (speedTypeEntry),
+      wave (&model->waves[0]),
+      output (outputSignal)
+{
+}
+
+int WaveLfo::unitsOfLoopLength (int step)
+{
+    return kLoopLengthUnits[step < 0 ? 0 : (step > 17 ? 17 : step)];
+}
+
+int WaveLfo::levelForFrequency (double frequency)
+{
+    // Coarser levels as the rate rises keep audio-rate use from aliasing. The threshold
+    // is 44100 / 8192 whatever the sample rate.
+    constexpr float base = 5.383301f;
+    const float f = (float) frequency;
+
+    if (f < base)
+        return 0;
+
+    const float invLn2 = 1.0f / std::log (2.0f);
+    const int level = (int) (std::log (f / base) * invLn2);
+    return level < 10 ? level : 10;
+}
+
+void WaveLfo::noteOn (int newNote, int /*velocity*/)
+{
+    note = newNote;
+    oneShotDone = false;
+    phase = 0.0;
+}
+
+void WaveLfo::useWave (int waveIndex)
+{
+    const int i = waveIndex < 0 ? 0 : (waveIndex >= kNumWaves ? kNumWaves - 1 : waveIndex);
+    wave = &model->waves[i];
+}
+
+void WaveLfo::updateRate()
+{
+    const int type = speedType.getStep();
+
+    switch (type)
+    {
+        case kBeatSynced:
+        case kBeatRetrig:
+        case kBeatOneShot:
+        {
+            const int units = unitsOfLoopLength (loopLength.getStep());
+            frequency = context->bpm / (units * 1.875);
+
+            if (type == kBeatSynced)
+                phase = context->ppqPosition * 32.0 / units;
+
+            break;
+        }
+
+        case kHertzSynced:
+        case kHertzRetrig:
+        case kHertzOneShot:
+        {
+            const float hz = 0.02f * std::pow (2.0f, 18.0f * *speed.target);
+            frequency = (double) hz;
+
+            if (type == kHertzSynced)
+                phase = frequency * context->timeInSeconds;
+
+            break;
+        }
+
+        default:
+        {
+            const int n = note < 0 ? 0 : (note > 127 ? 127 : note);
+            frequency = (double) context->noteFrequencies[n];
+            break;
+        }
+    }
+
+    phase = wrapPhase (phase);
+}
+
+void WaveLfo::finishedOutput (int numSamples)
+{
+    // Re-read at every call: the wave may have been rebuilt or switched meanwhile.
+    const float rest = wave->restValue;
+
+    if (rampRemaining == 0)
+    {
+        output.setConstant (rest);
+        return;
+    }
+
+    const int rampSamples = numSamples > rampRemaining ? rampRemaining : numSamples;
+    float* out = writePosition;
+    float value = rampValue;
+
+    for (int i = 0; i < rampSamples; ++i)
+    {
+        value += rampStep;
+        out[i] = value;
+    }
+
+    for (int i = rampSamples; i < numSamples; ++i)
+        out[i] = rest;
+
+    rampValue = value;
+    rampRemaining -= rampSamples;
+    writePosition = out + numSamples;
+}
+
+void WaveLfo::render (int numSamples)
+{
+    const int type = speedType.getStep();
+
+    if (oneShotDone && ! isOneShotType (type))
+        oneShotDone = false;
+
+    if (oneShotDone)
+    {
+        output.varying = true;
+        writePosition = output.target;
+        finishedOutput (numSamples);
+        return;
+    }
+
+    if (! wave->hasPoints)
+    {
+        // An empty wave sits at the centre while the phase keeps running, so points added
+        // later are heard from the running phase on.
+        output.setConstant (0.0f);
+        updateRate();
+        rampRemaining = 0;
+        phase += frequency * numSamples / context->sampleRate;
+        return;
+    }
+
+    // The renderer is the one the previous render chose: a change of speed type reaches
+    // the one-shot renderer one segment later.
+    const bool useOneShotRenderer = oneShotMode;
+
+    output.varying = true;
+    writePosition = output.target;
+    oneShotMode = isOneShotType (type);
+
+    updateRate();
+    const int level = levelForFrequency (frequency);
+    phase = wrapPhase (phase);
+
+    const double increment = frequency / context->sampleRate;
+    const int size = kCubicOversampling * (8192 >> level);
+    const uint32_t mask = (uint32_t) size - 1;
+    const double scale = (double) size;
+    const float* const table = oversampled.entries (*wave, context->levelStarts, level);
+    float* const out = writePosition;
+    double p = phase;
+
+    if (! useOneShotRenderer)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[i] = table[roundToIndex (scale * p) & mask];
+            p += increment;
+        }
+
+        phase = p;
+        writePosition = out + numSamples;
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float value = table[roundToIndex (scale * p) & mask];
+        out[i] = value;
+        p += increment;
+
+        if (p >= oneShotEnd)
+        {
+            // The cycle is over: glide from here to the rest value within 200 ms.
+            phase = p;
+            writePosition = out + i + 1;
+
+            const float rest = wave->restValue;
+            rampRemaining = (int) (context->sampleRateF * 0.2f);
+            rampValue = value;
+            rampStep = (rest - rampValue) / (float) rampRemaining;
+
+            finishedOutput (numSamples - i - 1);
+            oneShotDone = true;
+            return;
+        }
+    }
+
+    phase = p;
+    writePosition = out + numSamples;
+}
