@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -77,6 +78,34 @@ void ProcessorBlockWithAUsedWaveChange (benchmark::State& state)
     }
 }
 
+// A block with the oscillator moving (2 Hz, retriggered), "Smooth" off (0) or at 10 ms
+// (1), and with a note that retriggers it in every block (second argument 1): the jump
+// the slew limit exists for, against the steady case where everything passes.
+void ProcessorBlockSmooth (benchmark::State& state)
+{
+    AudioProcessor processor;
+    processor.prepareToPlay (44100.0, kBlock);
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer noMidi, note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 200);
+    fillNoise (buffer);
+
+    processor.setParameter (AudioProcessor::kSpeedType, 4.0f / 7.0f);   // "Hertz Retrig."
+    processor.setParameter (AudioProcessor::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
+    processor.setParameter (AudioProcessor::kSmooth, state.range (0) != 0 ? (float) std::sqrt (10.0 / 50.0) : 0.0f);
+
+    for (int i = 0; i < 4; ++i)
+        processor.processBlock (buffer, noMidi);
+
+    auto& midi = state.range (1) != 0 ? note : noMidi;
+
+    for (auto _ : state)
+    {
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
 // A new instance, as a host makes one per track: everything it reserves and builds.
 void ProcessorConstruction (benchmark::State& state)
 {
@@ -132,6 +161,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 BENCHMARK (PlainCopy);
 BENCHMARK (ProcessorBlock);
 BENCHMARK (ProcessorBlockWithAUsedWaveChange);
+BENCHMARK (ProcessorBlockSmooth)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "smooth", "retrigger" });
 BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (IdleTickLongestBlockWait)->Unit (benchmark::kMillisecond)->Iterations (200);
 

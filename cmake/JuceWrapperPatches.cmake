@@ -1,4 +1,4 @@
-# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with five changes.
+# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with six changes.
 # Everything else is JUCE's own code, copied into the build tree and compiled in place of
 # the module's wrapper unit. When JUCE itself does these things, delete this file and its
 # call in CMakeLists.txt.
@@ -17,6 +17,9 @@
 #    host heard of them only later, from the plug-in's own message thread; a host that
 #    read them at once saw the old program's (pluginval's state restoration then failed).
 #    The controller now reads them and restarts the host before the call returns.
+# 6. A host showed every value as a bare number: JUCE's wrapper has no text for a value of
+#    a plug-in's own (legacy) parameters. It now asks the processor (ParameterTexts) for
+#    the text of any value and for the value of typed text, which it may refuse.
 #
 # Each replacement must match exactly once, so a JUCE with other sources stops the
 # configuration here instead of building an unpatched wrapper.
@@ -321,6 +324,59 @@ function (wobblor_use_patched_vst3_wrapper target)
         [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;
     static constexpr auto valuesNeedSyncFlag = 1 << 17;]=])
 
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        void toString (Vst::ParamValue value, Vst::String128 result) const override
+        {
+            if (LegacyAudioParameter::isLegacy (&param))]=]
+        [=[        // Wobblor: the processor's text of the value asked about (a host asks for any
+        // value, not only the current one), and typed text read back through it.
+        ParameterTexts* getTexts (int& index) const
+        {
+            auto* instance = owner.getPluginInstance();
+            auto* texts = dynamic_cast<ParameterTexts*> (instance);
+
+            if (texts != nullptr)
+                index = LegacyAudioParameter::getParamIndex (*instance, &param);
+
+            return index >= 0 ? texts : nullptr;
+        }
+
+        void toString (Vst::ParamValue value, Vst::String128 result) const override
+        {
+            int index = -1;
+
+            if (auto* texts = getTexts (index))
+                toString128 (result, texts->textOfValue (index, (float) jlimit (0.0, 1.0, value)));
+            else if (LegacyAudioParameter::isLegacy (&param))]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        bool fromString (const Vst::TChar* text, Vst::ParamValue& outValueNormalized) const override
+        {
+            if (! LegacyAudioParameter::isLegacy (&param))]=]
+        [=[        bool fromString (const Vst::TChar* text, Vst::ParamValue& outValueNormalized) const override
+        {
+            int index = -1;
+
+            if (auto* texts = getTexts (index))
+            {
+                float value = 0.0f;
+
+                if (! texts->valueOfText (index, getStringFromVstTChars (text), value))
+                    return false;
+
+                outValueNormalized = value;
+                return true;
+            }
+
+            if (! LegacyAudioParameter::isLegacy (&param))]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+]=]
+        [=[#include <juce_audio_processors/format_types/juce_VST3Common.h>
+#include "engine/core/ParameterTexts.h"   // Wobblor
+]=])
+
     _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
 
     # Compile the copy instead of the module's unit (which only includes the original), and
@@ -331,12 +387,15 @@ function (wobblor_use_patched_vst3_wrapper target)
     target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
 endfunction ()
 
-# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with one change, made the
-# same way as the VST3 wrapper's above:
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with three changes, made
+# the same way as the VST3 wrapper's above:
 #
 # 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
 #    there is none, which hosts resolve to the bundle's own file and show as the address.
 #    It is left out when there is no address.
+# 2. The same summary of changed parameters as the VST3 wrapper's (see above).
+# 3. Hosts showed stepped parameters as bare numbers. Their named steps are now listed as
+#    choices (scale points), at exactly the values the plug-in stores for the steps.
 function (wobblor_use_patched_lv2_wrapper target)
     set (modules "${JUCE_MODULES_DIR}")
     set (out "${CMAKE_BINARY_DIR}/juce-lv2")
@@ -360,6 +419,47 @@ function (wobblor_use_patched_lv2_wrapper target)
         [=[              << (String (JucePlugin_ManufacturerEmail).isEmpty()
                       ? String()   // Wobblor: no address, no mailbox
                       : "\t\tfoaf:mbox <mailto:" + String (JucePlugin_ManufacturerEmail) + "> ;\n") <<]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[            // Avoid writing out loads of scale points for parameters with lots of steps
+            constexpr auto stepLimit = 1000;
+            const auto numSteps = param.getNumSteps();
+
+            if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)]=]
+        [=[            // Wobblor: a stepped parameter's named steps as choices, at the values the
+            // plug-in stores for them (step s of n as s / n, the last as 1), written so
+            // that they read back as exactly those floats.
+            auto* texts = dynamic_cast<ParameterTexts*> (&proc);
+            const auto index = LegacyAudioParameter::getParamIndex (proc, const_cast<AudioProcessorParameter*> (&param));
+            const auto namedSteps = texts != nullptr && index >= 0 ? texts->namedStepCount (index) : 0;
+
+            // Avoid writing out loads of scale points for parameters with lots of steps
+            constexpr auto stepLimit = 1000;
+            const auto numSteps = param.getNumSteps();
+
+            if (namedSteps >= 2)
+            {
+                os << "\t ;\n"
+                      "\tlv2:portProperty lv2:enumeration ;\n"
+                      "\tlv2:scalePoint ";
+
+                for (int i = 0; i < namedSteps; ++i)
+                {
+                    const auto value = i == namedSteps - 1 ? 1.0f : (float) i / (float) namedSteps;
+                    const auto label = texts->textOfValue (index, value).replace ("\\", "\\\\").replace ("\"", "\\\"");
+
+                    os << (i != 0 ? ", " : "") << "[\n"
+                          "\t\trdfs:label \"" << label << "\" ;\n"
+                          "\t\trdf:value " << String (value, 10) << " ;\n"
+                          "\t]";
+                }
+            }
+            else if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>]=]
+        [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>
+#include "engine/core/ParameterTexts.h"   // Wobblor]=])
 
     _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
 

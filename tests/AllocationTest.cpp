@@ -69,6 +69,9 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
         // Queue host changes, edits and point changes (which schedule wave rebuilds).
         p.setParameter (AudioProcessor::kSpeedType, valueOfStep (speedTypes[round], 7));
         p.setParameter (AudioProcessor::kMix, 0.1f * (float) round);
+        // "Phase" and "Smooth" in use too, on and off.
+        p.setParameter (AudioProcessor::kPhase, 0.13f * (float) round);
+        p.setParameter (AudioProcessor::kSmooth, round % 3 == 0 ? 0.0f : 0.2f * (float) round);
         p.changeParameter (AudioProcessor::kUsedWave, valueOfStep (round % 10, 10), false);
         for (int point = 0; point < 6; ++point)
         {

@@ -52,10 +52,10 @@ TEST (ParameterTable, NamesAndIndices)
 
     const NameCase cases[] = {
         { 0, "Loop Length" }, { 1, "Used Wave" }, { 2, "Visible Wave" }, { 3, "X (Reserved)" },
-        { 4, "Speed Type" }, { 5, "Speed" }, { 6, "X (Reserved)" }, { 7, "X (Reserved)" },
+        { 4, "Speed Type" }, { 5, "Speed" }, { 6, "Phase" }, { 7, "X (Reserved)" },
         { 8, "Midi In" }, { 9, "Midi In Channel" }, { 10, "Midi In Octave" }, { 11, "Midi In Note" },
         { 12, "X (Reserved)" }, { 13, "X (Reserved)" }, { 14, "Oscilloscope Zoom" },
-        { 15, "X (Reserved)" }, { 16, "Mix" }, { 17, "X (Reserved)" }, { 23, "X (Reserved)" },
+        { 15, "X (Reserved)" }, { 16, "Mix" }, { 17, "Smooth" }, { 18, "X (Reserved)" }, { 23, "X (Reserved)" },
         { 24, "Wave1.1 X" }, { 25, "Wave1.1 Y" }, { 26, "Wave1.1 Type" }, { 83, "Wave1.20 Type" },
         { 84, "Wave2.1 X" }, { 624, "Wave1.21 X" }, { 683, "Wave1.40 Type" }, { 684, "Wave2.21 X" },
         { 1223, "Wave10.40 Type" },
@@ -113,6 +113,8 @@ TEST (ParameterTable, IdsAreDistinctAndStartWithALetter)
     EXPECT_EQ (ids.size(), 1224u);
 }
 
+// A slot without a text of its own shows its value with two decimals (the named
+// parameters show the editor's texts: see ValueTextsTest).
 TEST (ParameterText, TwoDecimals)
 {
     ProcessorProbe p;
@@ -120,8 +122,8 @@ TEST (ParameterText, TwoDecimals)
 
     for (auto [value, text] : cases)
     {
-        p.setParameter (16, value);
-        EXPECT_EQ (p.getParameterText (16), juce::String (text));
+        p.setParameter (3, value);
+        EXPECT_EQ (p.getParameterText (3), juce::String (text));
     }
 }
 

@@ -327,6 +327,8 @@ TEST (FactoryBankTest, ConvertsToTheListedPresets)
         EXPECT_EQ (v[11], 0.0f);
         EXPECT_EQ (v[14], 0.3846154f);
         EXPECT_EQ (v[16], 1.0f);
+        EXPECT_EQ (v[6], 0.0f) << "Phase";
+        EXPECT_EQ (v[17], 0.0f) << "Smooth";
 
         for (int k : { 6, 7, 12, 13, 15, 17, 18, 19, 20, 21, 22, 23 })
             EXPECT_EQ (v[k], 0.0f) << "reserved index " << k;
@@ -450,6 +452,15 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 4, 1000, 0.3f, 1000, 0.3f },
         { 3, 623, 0.3f, 623, 0.3f },
         { 0, 623, 0.3f, 623, 0.3f },
+        // "Phase" and "Smooth" start off in every older layout, whatever their slots held.
+        { 0, 6, 0.7f, 6, 0.0f },
+        { 2, 6, 0.7f, 6, 0.0f },
+        { 4, 6, 0.7f, 6, 0.0f },
+        { 1, 17, 0.9f, 17, 0.0f },
+        { 3, 17, 0.9f, 17, 0.0f },
+        { 4, 17, 0.9f, 17, 0.0f },
+        { 5, 6, 0.25f, 6, 0.25f },         // current presets keep them
+        { 5, 17, 0.5f, 17, 0.5f },
     };
 
     for (const auto& c : cases)

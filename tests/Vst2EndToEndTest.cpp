@@ -126,20 +126,27 @@ TEST_F (Vst2EndToEnd, NamesEveryWavePointParameter)
     EXPECT_EQ (mismatches, 0);
 }
 
-TEST_F (Vst2EndToEnd, ShowsParameterValuesWithTwoDecimals)
+// A VST 2 host shows the current value as the editor does: percent, degrees, step names;
+// a slot without a text of its own with two decimals.
+TEST_F (Vst2EndToEnd, ShowsParameterValuesAsTheEditorDoes)
 {
-    const struct { float value; const char* text; } cases[] = {
-        { 0.5f, "0.50" },
-        { 1.0f, "1.00" },
-        { 0.333f, "0.33" },
-        { 0.0f, "0.00" },
+    const struct { int index; float value; const char* text; } cases[] = {
+        { kMixIndex, 0.5f, "50%" },
+        { kMixIndex, 1.0f, "100%" },
+        { kMixIndex, 0.333f, "33%" },
+        { kMixIndex, 0.0f, "0%" },
+        { 6, 0.25f, "90\xc2\xb0" },   // "Phase"
+        { 17, 0.0f, "Off" },           // "Smooth"
+        { 0, 10.0f / 18.0f, "1 Bar (4/4)" },
+        { 3, 0.333f, "0.33" },
+        { 3, 1.0f, "1.00" },
     };
 
     for (const auto& c : cases)
     {
-        host.setParameter (kMixIndex, c.value);
-        EXPECT_FLOAT_EQ (host.getParameter (kMixIndex), c.value);
-        EXPECT_EQ (host.getParameterText (kMixIndex), c.text) << "value " << c.value;
+        host.setParameter (c.index, c.value);
+        EXPECT_FLOAT_EQ (host.getParameter (c.index), c.value);
+        EXPECT_EQ (host.getParameterText (c.index), c.text) << "value " << c.value;
     }
 
     EXPECT_EQ (host.getParameterLabel (kMixIndex), "");
@@ -153,8 +160,8 @@ TEST_F (Vst2EndToEnd, InstancesDoNotShareParameters)
     host.setParameter (kMixIndex, 0.25f);
     second.setParameter (kMixIndex, 0.75f);
 
-    EXPECT_EQ (host.getParameterText (kMixIndex), "0.25");
-    EXPECT_EQ (second.getParameterText (kMixIndex), "0.75");
+    EXPECT_EQ (host.getParameterText (kMixIndex), "25%");
+    EXPECT_EQ (second.getParameterText (kMixIndex), "75%");
 }
 
 //==============================================================================

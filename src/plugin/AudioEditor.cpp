@@ -42,6 +42,21 @@ const char* const kSpeedTypeTip =
     "Note that \"Retrig.\", \"1-Shot\" and \"Pitch -> Rate\" only work if the plugin is receiving notes.";
 
 const char* const kNoteTip = "Select the note that will trigger Wobblor's LFO.";
+
+// UTF-8: it has a degree sign.
+const char* const kPhaseTip =
+    "Set where the LFO starts reading the waveform. Synced modes shift the waveform against the song position, "
+    "retriggered modes start each note at this point.\n\n"
+    "A value of 0\xc2\xb0 reads the waveform from its start. The 1-Shot modes always start at the beginning.";
+
+const char* const kSmoothTip =
+    "Smooth out sudden jumps of the panning, e.g. when a note retriggers the LFO or the waveform contains steps, "
+    "to avoid clicks. Slower movements of the waveform pass unchanged.\n\n"
+    "A value of Off (0 ms) turns smoothing off.";
+
+// Beside "Mix", on its row: "Phase" to its left and "Smooth" to its right.
+constexpr int kPhaseKnobX = 360;
+constexpr int kSmoothKnobX = 470;
 } // namespace
 
 AudioEditor::AudioEditor (AudioProcessor& p)
@@ -56,6 +71,8 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     addKnob (m.mix, "Mix", 415, 213, ValueFormatters::mix,
              "Set the balance between the processed and original audio signal. A value of 0% will only play the "
              "original audio signal.", 1.0f);
+    addKnob (m.phase, "Phase", kPhaseKnobX, 213, ValueFormatters::phase, juce::CharPointer_UTF8 (kPhaseTip), 0.0f);
+    addKnob (m.smooth, "Smooth", kSmoothKnobX, 213, ValueFormatters::smooth, kSmoothTip, 0.0f);
 
     auto* waveSwitch = new Switch (this, m.visibleWave.index);
     waveSwitch->setTopLeftPosition (20, 16);
@@ -266,33 +283,28 @@ void AudioEditor::addMenus()
     background->addChildComponent (channel);
     channel->setTopLeftPosition (455, 138);
     addControl (m.midiInChannel.index, channel);
-    channel->addItem ("All");
-    for (int c = 1; c <= 16; ++c)
-        channel->addItem (juce::String (c));
+    for (int c = 0; c < m.midiInChannel.numSteps; ++c)
+        channel->addItem (ValueFormatters::channelName (c));
 
     auto* octave = addMenu (m.midiInOctave, 371, 155, menu_wide_png, menu_wide_pngSize, 4, kNoteTip);
-    octave->addItem ("All Notes");
-    for (int o = -2; o <= 8; ++o)
-        octave->addItem ("Octave " + juce::String (o));
+    for (int o = 0; o < m.midiInOctave.numSteps; ++o)
+        octave->addItem (ValueFormatters::octaveName (o));
 
     auto* note = addMenu (m.midiInNote, 455, 155, menu_narrow_png, menu_narrow_pngSize, 4, kNoteTip);
-    for (auto* name : { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" })
+    for (auto* name : ValueFormatters::noteNames)
         note->addItem (name);
 
     auto* speedType = addMenu (m.speedType, 371, 54, menu_wide_png, menu_wide_pngSize, 4, kSpeedTypeTip);
-    for (auto* name : { "Beat Synced", "Beat Retrig.", "Beat 1-Shot", "Hertz Synced", "Hertz Retrig.",
-                        "Hertz 1-Shot", "Pitch -> Rate" })
+    for (auto* name : ValueFormatters::speedTypeNames)
         speedType->addItem (name);
 
     auto* loop = addMenu (m.loopLength, 371, 74, menu_wide_png, menu_wide_pngSize, 4, {});
-    for (auto* name : { "1/128", "1/64", "1/32", "1/16", "1/8", "1/8d (3/16)", "1/4", "1/4d (3/8)", "1/2", "3/4",
-                        "1 Bar (4/4)", "1.5 Bars (6/4)", "2 Bars (8/4)", "3 Bars (12/4)", "4 Bars", "8 Bars",
-                        "16 Bars", "32 Bars" })
+    for (auto* name : ValueFormatters::loopLengthNames)
         loop->addItem (name);
 
     auto* used = addMenu (m.usedWave, 371, 34, menu_used_wave_png, menu_used_wave_pngSize, 2, {});
-    for (int w = 1; w <= 10; ++w)
-        used->addItem ("Wave " + juce::String (w));
+    for (int w = 0; w < 10; ++w)
+        used->addItem (ValueFormatters::waveName (w));
 }
 
 void AudioEditor::showUsedWave()
@@ -314,6 +326,8 @@ void AudioEditor::editorStepChanged (int index, int step)
 
         setControlsEnabled (m.loopLength.index, step <= 2);
         setControlsEnabled (m.speed.index, step >= 3 && step <= 5);
+        // A one-shot cycle always starts at the beginning of the wave.
+        setControlsEnabled (m.phase.index, step != 2 && step != 5);
     }
     else if (index == m.midiIn->index)
     {

@@ -24,15 +24,19 @@ AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build()
     registerReserved (1);
     registerParameter (model->speedType, "Speed Type", kParameterPlain);
     registerParameter (model->speed, "Speed", kParameterPlain);
-    registerReserved (2);
+    registerParameter (model->phase, "Phase", kParameterPlain);
+    registerReserved (1);
     midiPortsProcessor->addMidiInputParameters();
     registerReserved (2);
     oscilloscope->addScopeParameters();
     registerReserved (1);
     registerParameter (model->mix, "Mix", kParameterPlain);
-    registerReserved (7);
+    registerParameter (model->smooth, "Smooth", kParameterPlain);
+    registerReserved (6);
     waveProcessor->addWaveParameters();
     jassert (parameterCount == kNumParameters);
+
+    valueTexts = std::make_unique<ValueTexts> (midiPortsProcessor->getMidiInputNames());
 
     // The editor's view of the waves: their display tables and their point parameters.
     for (int w = 0; w < kNumWaves; ++w)
@@ -108,7 +112,28 @@ void AudioProcessor::processTone (ToneBase& t, juce::AudioBuffer<float>& buffer,
     const GuardedPointer<EditorMailbox>::Use editor (editorLink);
 
     if (editor)
-        editor->setPlayPosition ((float) tone->lfo->phase, (float) tone->lfo->frequency);
+        editor->setPlayPosition ((float) tone->lfo->readPhase(), (float) tone->lfo->frequency);
+}
+
+juce::String AudioProcessor::textOfValue (int index, float value) const
+{
+    if (valueTexts != nullptr && valueTexts->hasText (index))
+        return valueTexts->text (index, value);
+
+    return AudioProcessorNotesBase::textOfValue (index, value);
+}
+
+bool AudioProcessor::valueOfText (int index, const juce::String& text, float& value) const
+{
+    if (valueTexts != nullptr && valueTexts->hasText (index))
+        return valueTexts->read (index, text, value);
+
+    return AudioProcessorNotesBase::valueOfText (index, text, value);
+}
+
+int AudioProcessor::namedStepCount (int index) const
+{
+    return valueTexts != nullptr ? valueTexts->namedStepCount (index) : 0;
 }
 
 // The factory the plug-in wrappers call.

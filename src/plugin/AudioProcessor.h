@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ValueTexts.h"
 #include "editor/wave/WaveEditorState.h"
 #include "engine/midi/AudioProcessorNotesBase.h"
 
@@ -17,9 +18,9 @@ public:
     // Indices fixed by the registration order; hosts store automation by them.
     enum ParameterIndex
     {
-        kLoopLength = 0, kUsedWave = 1, kVisibleWave = 2, kSpeedType = 4, kSpeed = 5,
+        kLoopLength = 0, kUsedWave = 1, kVisibleWave = 2, kSpeedType = 4, kSpeed = 5, kPhase = 6,
         kMidiIn = 8, kMidiInChannel = 9, kMidiInOctave = 10, kMidiInNote = 11,
-        kScopeZoom = 14, kMix = 16, kFirstWavePoint = 24
+        kScopeZoom = 14, kMix = 16, kSmooth = 17, kFirstWavePoint = 24
     };
 
     AudioProcessor();
@@ -30,11 +31,17 @@ public:
     void steppedParameterChanged (int index, int step) override;
     void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) override;
 
+    // Hosts show the editor's texts: menu step names, Hz, degrees, percent, pan positions.
+    juce::String textOfValue (int index, float value) const override;
+    bool valueOfText (int index, const juce::String& text, float& value) const override;
+    int namedStepCount (int index) const override;
+
     ToneWobblor& getTone() noexcept { return *tone; }
     WaveEditorState& getWaveEditorState() noexcept { return waveEditorState; }
 
 private:
     WaveEditorState waveEditorState;
+    std::unique_ptr<ValueTexts> valueTexts;
     std::unique_ptr<ControlSmoother> smoother;
     std::unique_ptr<ToneWobblor> tone;
 };

@@ -4,7 +4,9 @@
 ToneWobblor::ToneWobblor (AudioNode& shared)
     : ToneBase (shared)
 {
-    lfo = std::make_unique<WaveLfo> (*this, model->loopLength, model->speed, model->speedType, model->lfoOutput);
+    lfo = std::make_unique<WaveLfo> (*this, model->loopLength, model->speed, model->speedType, model->phase,
+                                     model->lfoOutput);
+    panSmoother = std::make_unique<PanSmoother> (*this, model->smooth, model->lfoOutput);
     panner = std::make_unique<Panner> (*this);
 
     // Step 2 of the quality entry: nearest entry of the oversampled cubic table.
@@ -14,6 +16,7 @@ ToneWobblor::ToneWobblor (AudioNode& shared)
 ToneWobblor::~ToneWobblor()
 {
     panner.reset();
+    panSmoother.reset();
     lfo.reset();
 }
 
@@ -26,5 +29,6 @@ void ToneWobblor::noteOn (int newNote, int velocity, bool retrigger, int previou
 void ToneWobblor::render (int numSamples)
 {
     lfo->render (numSamples);
+    panSmoother->process (numSamples);
     panner->render (numSamples);
 }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "engine/dsp/PanSmoother.h"
 #include "engine/dsp/Panner.h"
 #include "engine/dsp/ToneBase.h"
 #include "engine/dsp/WaveLfo.h"
 
 #include <memory>
 
-// The product's single voice: the oscillator and the panner it drives. A note only
-// restarts the oscillator; releasing it changes nothing.
+// The product's single voice: the oscillator, the "Smooth" slew limit on its output and
+// the panner it drives. A note only restarts the oscillator; releasing it changes nothing.
 class ToneWobblor : public ToneBase
 {
 public:
@@ -19,5 +20,6 @@ public:
     void render (int numSamples) override;
 
     std::unique_ptr<WaveLfo> lfo;
+    std::unique_ptr<PanSmoother> panSmoother;
     std::unique_ptr<Panner> panner;
 };

@@ -2,13 +2,35 @@
 
 #include <juce_core/juce_core.h>
 
-// The read-outs of the product window.
+// The product's value texts: what the editor's read-outs and menus show, and what hosts
+// show for each parameter (see ValueTexts). One table for both, so they never differ.
 namespace ValueFormatters
 {
+    // Step names of the menus, in step order.
+    extern const char* const loopLengthNames[18];
+    extern const char* const speedTypeNames[7];
+    extern const char* const noteNames[12];
+    extern const char* const pointTypeNames[4];
+
+    // "Wave 1" ... "Wave 10" for step 0 ... 9.
+    juce::String waveName (int step);
+    // "All", then "1" ... "16".
+    juce::String channelName (int step);
+    // "All Notes", then "Octave -2" ... "Octave 8".
+    juce::String octaveName (int step);
+
     // p = 1 - wave value: "L", "C", "R", or the distance from the centre with its side ("45L", "7.5R").
     juce::String pan (float p);
     // The "Speed" knob: 0.02 * 2^(18 v) Hz, as "0.020Hz" ... "5.24kHz".
     juce::String speed (float v);
     // "Mix" in whole percent.
     juce::String mix (float v);
+    // "Phase" in whole degrees, "0°" ... "360°".
+    juce::String phase (float v);
+    // "Smooth": "Off" at 0, else 50 v² ms ("0.50ms", "12.5ms").
+    juce::String smooth (float v);
+    // "Oscilloscope Zoom": the gain 2^(13 v) / 32 in decibels ("+0.0dB" at 5/13).
+    juce::String zoom (float v);
+    // A point's time: where in the cycle it sits, 0 ... 1 ("0.250").
+    juce::String pointTime (float v);
 }

@@ -7,6 +7,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/ImagePanel.h"
 #include "editor/Knob.h"
+#include "editor/Label.h"
 #include "editor/Menu.h"
 #include "editor/ScrollableText.h"
 #include "plugin/AudioEditor.h"
@@ -132,6 +133,39 @@ TEST_F (ProductWindow, SpeedTypeEnablesTheKnobOrTheLoopLength)
     }
 }
 
+TEST_F (ProductWindow, PhaseIsDisabledForTheOneShotTypes)
+{
+    for (int type = 0; type < 7; ++type)
+    {
+        hostStep (AudioProcessor::kSpeedType, type);
+        EXPECT_EQ (enabled (AudioProcessor::kPhase), type != 2 && type != 5) << type;
+        EXPECT_TRUE (enabled (AudioProcessor::kSmooth)) << type;
+    }
+}
+
+TEST_F (ProductWindow, PhaseAndSmoothKnobsShowTheirValuesAndTips)
+{
+    auto* phase = dynamic_cast<Knob*> (controlFor (AudioProcessor::kPhase));
+    auto* smooth = dynamic_cast<Knob*> (controlFor (AudioProcessor::kSmooth));
+    ASSERT_NE (phase, nullptr);
+    ASSERT_NE (smooth, nullptr);
+
+    p.setParameter (AudioProcessor::kPhase, 0.5f);
+    p.setParameter (AudioProcessor::kSmooth, 0.0f);
+    p.drainParameterChanges();
+    tick();
+    EXPECT_EQ (phase->getValueLabel()->getText(), juce::String (juce::CharPointer_UTF8 ("180\xc2\xb0")));
+    EXPECT_EQ (smooth->getValueLabel()->getText(), "Off");
+    EXPECT_EQ (phase->getNameLabel()->getText(), "Phase");
+    EXPECT_EQ (smooth->getNameLabel()->getText(), "Smooth");
+
+    // Each tip says what it does and that 0 is off.
+    ASSERT_NE (phase->getTipClient(), nullptr);
+    ASSERT_NE (smooth->getTipClient(), nullptr);
+    EXPECT_TRUE (phase->getTipClient()->getText().contains (juce::CharPointer_UTF8 ("A value of 0\xc2\xb0")));
+    EXPECT_TRUE (smooth->getTipClient()->getText().contains ("turns smoothing off"));
+}
+
 TEST_F (ProductWindow, MidiMenusFollowPortOctaveAndNote)
 {
     hostStep (AudioProcessor::kMidiIn, 0);
@@ -218,6 +252,7 @@ TEST_F (ProductWindow, EveryControlAtItsPlace)
         { AudioProcessor::kSpeedType, { 371, 54, 84, 15 } },     { AudioProcessor::kLoopLength, { 371, 74, 84, 15 } },
         { AudioProcessor::kUsedWave, { 371, 34, 60, 15 } },      { AudioProcessor::kSpeed, { 451, 33, 47, 57 } },
         { AudioProcessor::kMix, { 406, 211, 47, 57 } },          { AudioProcessor::kScopeZoom, { 307, 16, 19, 19 } },
+        { AudioProcessor::kPhase, { 351, 211, 47, 57 } },        { AudioProcessor::kSmooth, { 461, 211, 47, 57 } },
     };
     for (auto& [index, bounds] : controls)
     {

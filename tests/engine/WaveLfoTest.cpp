@@ -19,7 +19,7 @@ protected:
     AudioNode root;
     EngineModel& model = *root.model;
     EngineContext& context = *root.context;
-    WaveLfo lfo { root, model.loopLength, model.speed, model.speedType, model.lfoOutput };
+    WaveLfo lfo { root, model.loopLength, model.speed, model.speedType, model.phase, model.lfoOutput };
 
     void SetUp() override
     {
@@ -508,3 +508,78 @@ TEST_F (WaveLfoFixture, OneShotRendererTakesOverFromTheSecondRender)
     EXPECT_LT (oneShot[253], oneShot[252]);
 }
 } // namespace
+
+//==============================================================================
+// "Phase": the looping types read the wave that far ahead; the one-shot types ignore it.
+class WaveLfoPhase : public WaveLfoFixture
+{
+protected:
+    void SetUp() override
+    {
+        WaveLfoFixture::SetUp();
+        fillWithIndices (0);
+        context.bpm = 120.0;
+        setLoopLength (10);   // 1 Bar (4/4): a cycle is 4 quarter notes
+    }
+
+    void setPhase (float v) { *model.phase.target = v; }
+};
+
+TEST_F (WaveLfoPhase, ShiftsASyncedWaveAgainstTheSongPosition)
+{
+    setSpeedType (WaveLfo::kBeatSynced);
+
+    // A quarter of the cycle ahead: what plays one quarter note later without it.
+    context.ppqPosition = 6.0;
+    setPhase (0.25f);
+    const auto shifted = render (512);
+
+    context.ppqPosition = 7.0;
+    setPhase (0.0f);
+    const auto later = render (512);
+
+    EXPECT_EQ (shifted, later);
+}
+
+TEST_F (WaveLfoPhase, ARetriggerStartsAtTheOffset)
+{
+    setSpeedType (WaveLfo::kBeatRetrig);
+    setPhase (0.25f);
+    lfo.render (100);
+    lfo.noteOn (60, 100);
+    const auto fromNote = render (512);
+
+    // The same cycle read from a quarter of it without an offset.
+    setPhase (0.0f);
+    lfo.phase = 0.25;
+    const auto fromQuarter = render (512);
+
+    EXPECT_EQ (fromNote, fromQuarter);
+    EXPECT_EQ (fromNote[0], entry (0, 0, 262144 / 4));
+    // The phase the song position or note set stays the oscillator's own.
+    lfo.noteOn (60, 100);
+    setPhase (0.25f);
+    render (10);
+    EXPECT_NEAR (lfo.phase, 10 * lfo.frequency / context.sampleRate, 1e-12);
+    EXPECT_NEAR (lfo.readPhase(), 0.25 + 10 * lfo.frequency / context.sampleRate, 1e-12);
+}
+
+TEST_F (WaveLfoPhase, TheOneShotTypesIgnoreIt)
+{
+    for (int type : { (int) WaveLfo::kBeatOneShot, (int) WaveLfo::kHertzOneShot })
+    {
+        setSpeedType (type);
+        lfo.render (0);   // the one-shot renderer from the next render on
+
+        setPhase (0.0f);
+        lfo.noteOn (60, 100);
+        const auto plain = render (256);
+
+        setPhase (0.5f);
+        lfo.noteOn (60, 100);
+        const auto withPhase = render (256);
+
+        EXPECT_EQ (plain, withPhase) << type;
+        EXPECT_EQ (lfo.readOffset(), 0.0) << type;
+    }
+}

@@ -18,8 +18,8 @@ juce::StringArray expectedParameterNames()
 {
     juce::StringArray names;
     const char* general[24] = { "Loop Length", "Used Wave", "Visible Wave", nullptr, "Speed Type", "Speed",
-                                nullptr, nullptr, "Midi In", "Midi In Channel", "Midi In Octave", "Midi In Note",
-                                nullptr, nullptr, "Oscilloscope Zoom", nullptr, "Mix" };
+                                "Phase", nullptr, "Midi In", "Midi In Channel", "Midi In Octave", "Midi In Note",
+                                nullptr, nullptr, "Oscilloscope Zoom", nullptr, "Mix", "Smooth" };
 
     for (auto* n : general)
         names.add (n != nullptr ? n : "X (Reserved)");
@@ -156,6 +156,8 @@ TEST_P (Formats, StateSurvivesSaveAndRestore)
     setFromHost (*a, kind, 16, 0.3f);     // "Mix"
     setFromHost (*a, kind, 5, 0.77f);     // "Speed"
     setFromHost (*a, kind, 25, 0.125f);   // "Wave1.1 Y"
+    setFromHost (*a, kind, 6, 0.375f);    // "Phase"
+    setFromHost (*a, kind, 17, 0.625f);   // "Smooth"
     renderTestSignal (*a, head, 2, 512);
     const auto saved = stateOf (*a);
     ASSERT_GT (saved.getSize(), 0u);
@@ -170,6 +172,67 @@ TEST_P (Formats, StateSurvivesSaveAndRestore)
     b->setStateInformation (saved.getData(), (int) saved.getSize());
     renderTestSignal (*b, headB, 2, 512);
     EXPECT_TRUE (stateOf (*b) == saved) << "the restored instance holds another state";
+
+    // What the host reads (JUCE's LV2 host hears of restored values only later).
+    if (kind != PluginFormatKind::lv2)
+    {
+        const auto restored = ownParameters (*b, kind);
+        EXPECT_EQ (restored[6]->getValue(), 0.375f) << "Phase";
+        EXPECT_EQ (restored[17]->getValue(), 0.625f) << "Smooth";
+    }
+}
+
+// Hosts show the editor's texts: VST3 for any value, VST 2 for the current one, LV2 for
+// the named steps (as choices); VST3 and LV2 read typed text back.
+TEST_P (Formats, HostsShowTheEditorsTexts)
+{
+    const auto kind = GetParam();
+    auto plugin = load (kind);
+    ASSERT_NE (plugin, nullptr);
+    const auto own = ownParameters (*plugin, kind);
+
+    const struct
+    {
+        int index;
+        float value;
+        const char* text;
+        bool named;   // a named step, which LV2 lists
+    } cases[] = {
+        { 0, 10.0f / 18.0f, "1 Bar (4/4)", true },
+        { 1, 0.2f, "Wave 3", true },
+        { 4, 3.0f / 7.0f, "Hertz Synced", true },
+        { 11, 1.0f, "B", true },
+        { 26, 1.0f, "Sharp", true },   // "Wave1.1 Type"
+        { 5, 0.0f, "0.020Hz", false },
+        { 6, 0.25f, "90\xc2\xb0", false },
+        { 16, 0.5f, "50%", false },
+        { 17, 0.0f, "Off", false },
+        { 17, 0.5f, "12.5ms", false },
+        { 25, 0.75f, "50L", false },   // "Wave1.1 Y"
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String (juce::CharPointer_UTF8 (c.text));
+        auto* parameter = own[(size_t) c.index];
+
+        if (kind == PluginFormatKind::vst2)
+        {
+            setFromHost (*plugin, kind, c.index, c.value);
+            EXPECT_EQ (parameter->getCurrentValueAsText(), text) << c.index;
+            continue;
+        }
+
+        if (kind == PluginFormatKind::lv2 && ! c.named)
+            continue;
+
+        EXPECT_EQ (parameter->getText (c.value, 64), text) << c.index;
+        EXPECT_EQ (parameter->getValueForText (text), c.value) << c.index;
+    }
+
+    // A reserved slot stays a plain number.
+    if (kind == PluginFormatKind::vst3)
+        EXPECT_EQ (own[3]->getText (0.333f, 64), "0.33");
 }
 
 // A project saved with an edited program current reopens on that program with its edits,

@@ -49,9 +49,9 @@ namespace
     {
         std::vector<std::string> names (24, "X (Reserved)");
         const char* general[][2] = { { "0", "Loop Length" }, { "1", "Used Wave" }, { "2", "Visible Wave" },
-                                     { "4", "Speed Type" }, { "5", "Speed" }, { "8", "Midi In" },
+                                     { "4", "Speed Type" }, { "5", "Speed" }, { "6", "Phase" }, { "8", "Midi In" },
                                      { "9", "Midi In Channel" }, { "10", "Midi In Octave" }, { "11", "Midi In Note" },
-                                     { "14", "Oscilloscope Zoom" }, { "16", "Mix" } };
+                                     { "14", "Oscilloscope Zoom" }, { "16", "Mix" }, { "17", "Smooth" } };
 
         for (const auto& g : general)
             names[(size_t) std::stoi (g[0])] = g[1];
@@ -237,7 +237,8 @@ TEST (RenderFormats, OneStateChunkServesAllThreeBuilds)
     const auto bank = folder.path ("setting.bank");
 
     auto result = ToolRunner::run ({ "--plugin", ToolRunner::vst2(), "--program", "5", "--param", "Mix=0.7",
-                                     "--param", "Wave1.1 Y=0.3", "--save-state", bank, "--list-programs" });
+                                     "--param", "Wave1.1 Y=0.3", "--param", "Phase=0.25", "--param", "Smooth=0.5",
+                                     "--save-state", bank, "--list-programs" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
     juce::MemoryBlock saved;
@@ -263,6 +264,8 @@ TEST (RenderFormats, OneStateChunkServesAllThreeBuilds)
         ASSERT_EQ (reopened.size(), 1224u);
         EXPECT_EQ (reopened[16][2], "0.7") << f.name;
         EXPECT_EQ (reopened[25][2], "0.3") << f.name;
+        EXPECT_EQ (reopened[6][2], "0.25") << f.name;
+        EXPECT_EQ (reopened[17][2], "0.5") << f.name;
 
         result = ToolRunner::run ({ "--plugin", f.path, "--load-state", bank, "--program", "Swoosh", "--list-params" });
         ASSERT_EQ (result.exitCode, 0) << f.name << ": " << result.output;

@@ -7,6 +7,7 @@
 #include "engine/base/LockFreeQueue.h"
 #include "engine/base/OwnedTimer.h"
 #include "ParameterEntry.h"
+#include "ParameterTexts.h"
 #include "PresetBank.h"
 #include "ProgramHandover.h"
 #include "engine/events/EventDispatcherAudio.h"
@@ -35,7 +36,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 // and the idle timer.
 class AudioProcessorBase : public juce::AudioProcessor,
                            public EventHandler,
-                           public AudioNode
+                           public AudioNode,
+                           public ParameterTexts
 {
 public:
     // The factory bank is the product's: the bank of programs a new instance starts with.
@@ -66,6 +68,11 @@ public:
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
+
+    // Here a plain number with two decimals, read back as such; the product gives each
+    // parameter the text its editor shows.
+    juce::String textOfValue (int index, float value) const override;
+    bool valueOfText (int index, const juce::String& text, float& value) const override;
 
     int getNumPrograms() override;
     int getCurrentProgram() override;

@@ -60,7 +60,24 @@ juce::uint32 AudioProcessorBase::getParameterSerial (int index) const noexcept
 
 const juce::String AudioProcessorBase::getParameterText (int index)
 {
-    return juce::String (getParameter (index), 2);
+    return textOfValue (index, getParameter (index));
+}
+
+juce::String AudioProcessorBase::textOfValue (int, float value) const
+{
+    return juce::String (value, 2);
+}
+
+bool AudioProcessorBase::valueOfText (int, const juce::String& text, float& value) const
+{
+    double number = 0.0;
+    juce::String unit;
+
+    if (! readNumber (text, number, unit) || unit.isNotEmpty())
+        return false;
+
+    value = (float) juce::jlimit (0.0, 1.0, number);
+    return true;
 }
 
 bool AudioProcessorBase::storeParameter (int index, float v, juce::uint32 writer, bool skipSameValue,

@@ -18,6 +18,8 @@ struct EngineModel
     ParameterEntry speedType { 7 };
     ParameterEntry loopLength { 18 };
     ParameterEntry speed;
+    ParameterEntry phase;    // where the looping types read the wave, 0..1 of a cycle
+    ParameterEntry smooth;   // the pan position's slew limit; 0 is off
 
     SignalEntry<kSubBlockSize> lfoOutput;
 

@@ -97,6 +97,10 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
             setValue (dst, 11, 0.0f);
             setValue (dst, 14, 5.0f / 13.0f);
             setValue (dst, 16, 1.0f);
+            // "Phase" and "Smooth" came later, in slots that older layouts left unused;
+            // an old bank must sound as it did, so both start off whatever the slots held.
+            setValue (dst, 6, 0.0f);
+            setValue (dst, 17, 0.0f);
             break;
         }
 

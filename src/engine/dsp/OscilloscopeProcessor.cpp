@@ -45,7 +45,8 @@ void OscilloscopeProcessor::beginSegment (juce::AudioBuffer<float>& buffer, int 
     if (source->oneShotDone)
         return;
 
-    const double phase = source->phase - std::nearbyint (source->phase - 0.499999985);
+    // Columns follow where the wave is read, so the picture lines up with the wave drawn.
+    const double phase = source->readPhase();
     const auto frequency = (float) source->frequency;
 
     set.startSegment (phase, frequency);

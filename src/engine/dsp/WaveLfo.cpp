@@ -29,19 +29,15 @@ namespace
     {
         return phase - std::nearbyint (phase - 0.499999985);
     }
-
-    inline bool isOneShotType (int type) noexcept
-    {
-        return type == WaveLfo::kBeatOneShot || type == WaveLfo::kHertzOneShot;
-    }
 }
 
 WaveLfo::WaveLfo (AudioNode& shared, ParameterEntry& loopLengthEntry, ParameterEntry& speedEntry,
-                  ParameterEntry& speedTypeEntry, SignalEntry<kSubBlockSize>& outputSignal)
+                  ParameterEntry& speedTypeEntry, ParameterEntry& phaseEntry, SignalEntry<kSubBlockSize>& outputSignal)
     : AudioNode (shared),
       loopLength (loopLengthEntry),
       speed (speedEntry),
       speedType (speedTypeEntry),
+      phaseOffset (phaseEntry),
       wave (&model->waves[0]),
       output (outputSignal)
 {
@@ -65,6 +61,17 @@ int WaveLfo::levelForFrequency (double frequency)
     const float invLn2 = 1.0f / std::log (2.0f);
     const int level = (int) (std::log (f / base) * invLn2);
     return level < 10 ? level : 10;
+}
+
+double WaveLfo::readOffset() const noexcept
+{
+    return isOneShotType (speedType.getStep()) ? 0.0 : (double) *phaseOffset.target;
+}
+
+double WaveLfo::readPhase() const noexcept
+{
+    const double offset = readOffset();
+    return wrapPhase (offset != 0.0 ? phase + offset : phase);
 }
 
 void WaveLfo::noteOn (int newNote, int /*velocity*/)
@@ -196,7 +203,11 @@ void WaveLfo::render (int numSamples)
     const double scale = (double) size;
     const float* const table = oversampled.entries (*wave, context->levelStarts, level);
     float* const out = writePosition;
-    double p = phase;
+
+    // The looping types read ahead by "Phase"; `phase` itself stays where the song
+    // position or the last note put it. No offset leaves the arithmetic untouched.
+    const double offset = isOneShotType (type) ? 0.0 : (double) *phaseOffset.target;
+    double p = offset != 0.0 ? wrapPhase (phase + offset) : phase;
 
     if (! useOneShotRenderer)
     {
@@ -206,7 +217,7 @@ void WaveLfo::render (int numSamples)
             p += increment;
         }
 
-        phase = p;
+        phase = offset != 0.0 ? p - offset : p;
         writePosition = out + numSamples;
         return;
     }
@@ -220,7 +231,7 @@ void WaveLfo::render (int numSamples)
         if (p >= oneShotEnd)
         {
             // The cycle is over: glide from here to the rest value within 200 ms.
-            phase = p;
+            phase = p - offset;
             writePosition = out + i + 1;
 
             const float rest = wave->restValue;
@@ -234,6 +245,6 @@ void WaveLfo::render (int numSamples)
         }
     }
 
-    phase = p;
+    phase = p - offset;
     writePosition = out + numSamples;
 }

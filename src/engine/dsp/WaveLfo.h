@@ -18,7 +18,7 @@ public:
     };
 
     WaveLfo (AudioNode& shared, ParameterEntry& loopLengthEntry, ParameterEntry& speedEntry,
-             ParameterEntry& speedTypeEntry, SignalEntry<kSubBlockSize>& outputSignal);
+             ParameterEntry& speedTypeEntry, ParameterEntry& phaseEntry, SignalEntry<kSubBlockSize>& outputSignal);
 
     void noteOn (int newNote, int velocity);
     void render (int numSamples);
@@ -29,10 +29,19 @@ public:
     static int unitsOfLoopLength (int step);
     // Table level read for an oscillator frequency.
     static int levelForFrequency (double frequency);
+    static bool isOneShotType (int type) noexcept { return type == kBeatOneShot || type == kHertzOneShot; }
+
+    // How far ahead of `phase` the wave is read, in cycles: "Phase" for the looping
+    // types, 0 for the one-shot types.
+    double readOffset() const noexcept;
+    // Where in the cycle the wave is read now, in [0, 1): what the editor and the
+    // oscilloscope show. Exactly `phase` (wrapped) when there is no offset.
+    double readPhase() const noexcept;
 
     ParameterEntry& loopLength;
     ParameterEntry& speed;
     ParameterEntry& speedType;
+    ParameterEntry& phaseOffset;
     int note = 0;
     double frequency = 0.0;
     double phase = 0.0;
