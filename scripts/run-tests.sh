@@ -4,6 +4,8 @@
 # end-to-end, checks):
 #   1. the release tree's ctest: every label, the layering check included;
 #   2. the tests labelled "threads" under ThreadSanitizer (build-tsan/);
+#      the sanitizer trees build only the test executables, so the tests that load the
+#      built plug-ins (end-to-end) run in stage 1 alone;
 #   3. the "unit", "editor" and "threads" tests under AddressSanitizer, UndefinedBehaviorSanitizer
 #      and LeakSanitizer, in a clang tree (build-asan/) that also builds the fuzzers;
 #   4. each libFuzzer target for a bounded time on its seed corpus (tests/fuzz/corpus/).
@@ -28,7 +30,7 @@ tsan_tests () {
     cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWOBBLOR_SANITIZE=thread > /dev/null || return 1
     cmake --build "$tsan_dir" --target wobblor_unit_tests || return 1
     (cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        ctest -L threads --output-on-failure -j "$jobs" --timeout 900)
+        ctest -L threads -LE end-to-end --output-on-failure -j "$jobs" --timeout 900)
 }
 
 asan_tests () {
@@ -39,7 +41,7 @@ asan_tests () {
           -DWOBBLOR_SANITIZE=address > /dev/null || return 1
     cmake --build "$asan_dir" --target wobblor_unit_tests wobblor_fuzzers || return 1
     (cd "$asan_dir" && ASAN_OPTIONS="$ASAN_OPTIONS:detect_stack_use_after_return=1" \
-        ctest -L "unit|editor|threads" --output-on-failure -j "$jobs" --timeout 900)
+        ctest -L "unit|editor|threads" -LE end-to-end --output-on-failure -j "$jobs" --timeout 900)
 }
 
 fuzz () {

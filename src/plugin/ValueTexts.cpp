@@ -19,6 +19,15 @@ juce::StringArray namesOf (const char* const (&names)[N])
     return juce::StringArray (names, (int) N);
 }
 
+template <typename NameOfStep>
+juce::StringArray namesOf (int count, NameOfStep&& nameOfStep)
+{
+    juce::StringArray names;
+    for (int s = 0; s < count; ++s)
+        names.add (nameOfStep (s));
+    return names;
+}
+
 // A number and a unit out of the ones allowed (compared without case); "" is always allowed.
 bool readQuantity (const juce::String& text, std::initializer_list<const char*> units, double& number)
 {
@@ -68,34 +77,14 @@ juce::StringArray ValueTexts::stepNames (int index) const
         case P::kMidiInNote: return namesOf (ValueFormatters::noteNames);
 
         case P::kUsedWave:
-        case P::kVisibleWave:
-        {
-            juce::StringArray names;
-            for (int w = 0; w < 10; ++w)
-                names.add (ValueFormatters::waveName (w));
-            return names;
-        }
+        case P::kVisibleWave: return namesOf (10, ValueFormatters::waveName);
+        case P::kMidiInChannel: return namesOf (17, ValueFormatters::channelName);
+        case P::kMidiInOctave: return namesOf (12, ValueFormatters::octaveName);
 
         case P::kMidiIn:
         {
             juce::StringArray names ("In From Host");
             names.addArray (midiInNames);
-            return names;
-        }
-
-        case P::kMidiInChannel:
-        {
-            juce::StringArray names;
-            for (int c = 0; c < 17; ++c)
-                names.add (ValueFormatters::channelName (c));
-            return names;
-        }
-
-        case P::kMidiInOctave:
-        {
-            juce::StringArray names;
-            for (int o = 0; o < 12; ++o)
-                names.add (ValueFormatters::octaveName (o));
             return names;
         }
 

@@ -2,7 +2,10 @@
 
 #include "PluginFormatHost.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
+#include <memory>
 #include <vector>
 
 // What the format tests share: the plug-in's parameters and programs as hosts list them,
@@ -11,6 +14,22 @@ constexpr int kParameters = 1224;
 constexpr int kPrograms = 16;
 
 extern const char* const kProgramNames[kPrograms];
+
+// A test run once per format, loading the built plug-ins through JUCE's hosting.
+class FormatFixture : public ::testing::TestWithParam<PluginFormatKind>
+{
+protected:
+    // A prepared instance, or null with the reason reported as a failure.
+    std::unique_ptr<juce::AudioPluginInstance> load (PluginFormatKind kind, double rate = 48000.0, int block = 512)
+    {
+        juce::String error;
+        auto plugin = host.create (kind, rate, block, error);
+        EXPECT_NE (plugin, nullptr) << PluginFormatHost::nameOf (kind) << ": " << error;
+        return plugin;
+    }
+
+    PluginFormatHost host;
+};
 
 // Counts what a host would record as automation, and the values it hears of.
 struct HostEars : public juce::AudioProcessorListener

@@ -33,19 +33,7 @@ juce::StringArray expectedParameterNames()
     return names;
 }
 
-class Formats : public ::testing::TestWithParam<PluginFormatKind>
-{
-protected:
-    std::unique_ptr<juce::AudioPluginInstance> load (PluginFormatKind kind, double rate = 48000.0, int block = 512)
-    {
-        juce::String error;
-        auto plugin = host.create (kind, rate, block, error);
-        EXPECT_NE (plugin, nullptr) << PluginFormatHost::nameOf (kind) << ": " << error;
-        return plugin;
-    }
-
-    PluginFormatHost host;
-};
+class Formats : public FormatFixture {};
 
 TEST_P (Formats, Identity)
 {

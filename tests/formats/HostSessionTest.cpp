@@ -15,19 +15,7 @@
 
 namespace
 {
-class HostSession : public ::testing::TestWithParam<PluginFormatKind>
-{
-protected:
-    std::unique_ptr<juce::AudioPluginInstance> load (PluginFormatKind kind, double rate = 48000.0, int block = 512)
-    {
-        juce::String error;
-        auto plugin = host.create (kind, rate, block, error);
-        EXPECT_NE (plugin, nullptr) << PluginFormatHost::nameOf (kind) << ": " << error;
-        return plugin;
-    }
-
-    PluginFormatHost host;
-};
+class HostSession : public FormatFixture {};
 
 // A producer loads a program through the host, sets "Mix" and a wave point, and exports at
 // once: the export renders offline, much faster than real time, and must play the changes
