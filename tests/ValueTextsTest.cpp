@@ -1,6 +1,7 @@
 #include "ProcessorProbe.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 // The texts hosts show for values, and the values typed text stands for, through the
 // processor's ParameterTexts: the same texts the editor shows.
@@ -116,6 +117,10 @@ TEST (ValueTexts, HostsSeeTheEditorsTextOfEveryValue)
     EXPECT_EQ (p.getParameterText (AudioProcessor::kSmooth), "12.5ms");
     EXPECT_EQ (p.getParameterName (AudioProcessor::kSmooth), "Smooth");
     EXPECT_EQ (p.getParameterName (AudioProcessor::kPhase), "Phase");
+
+    // An index outside the table gets a plain number, whatever int the host passes.
+    for (const int index : { -1, kNumParameters, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+        EXPECT_EQ (p.getParameterText (index), "0.00") << index;
 }
 
 TEST (ValueTexts, TypedTextReadsBackOrIsRefusedUntouched)

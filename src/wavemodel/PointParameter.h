@@ -24,10 +24,11 @@ struct PointParameter
     // False for an index outside the point parameters.
     static bool fromIndex (int firstPointParameter, int index, PointParameter& p) noexcept
     {
-        const int r = index - firstPointParameter;
-
-        if (firstPointParameter < 0 || r < 0 || r >= kCount)
+        // Compared before subtracting: a host may pass any int, and INT_MIN - first overflows.
+        if (firstPointParameter < 0 || index < firstPointParameter || index - firstPointParameter >= kCount)
             return false;
+
+        const int r = index - firstPointParameter;
 
         const int half = kPointsPerWave / 2;
         const int perHalf = kNumWaves * half * 3;

@@ -58,15 +58,21 @@ TEST_P (Formats, Identity)
     // LV2 has only a minor and micro version (the bundle declares 3 and 1); JUCE's LV2 host
     // reports none.
     if (GetParam() == PluginFormatKind::vst3)
+    {
         EXPECT_EQ (d.version, "2.3.1");
+    }
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.numInputChannels, 2);
     EXPECT_EQ (d.numOutputChannels, 2);
 
     if (GetParam() == PluginFormatKind::vst2)
+    {
         EXPECT_EQ (d.uniqueId, 0x4b5a5631) << "'KZV1'";
+    }
     if (GetParam() == PluginFormatKind::lv2)
+    {
         EXPECT_EQ (d.fileOrIdentifier, PluginFormatHost::lv2Uri());
+    }
 
     auto plugin = load (GetParam());
     ASSERT_NE (plugin, nullptr);
@@ -96,7 +102,9 @@ TEST_P (Formats, ParameterCountNamesAndIds)
 
         // VST 2 and VST3 hosts list them in index order.
         if (GetParam() != PluginFormatKind::lv2)
+        {
             EXPECT_EQ (own[(size_t) i]->getParameterIndex(), i);
+        }
     }
 
     // Every ID the host sees is distinct, the format's own additions included. The IDs
@@ -126,7 +134,9 @@ TEST_P (Formats, ProgramNames)
 
     if (GetParam() != PluginFormatKind::lv2)
         for (int p = 0; p < kPrograms; ++p)
+        {
             EXPECT_EQ (plugin->getProgramName (p), kProgramNames[p]) << "program " << p;
+        }
 }
 
 // A project saved and loaded again: the state of an edited program comes back exactly.
@@ -220,7 +230,9 @@ TEST_P (Formats, HostsShowTheEditorsTexts)
 
     // A reserved slot stays a plain number.
     if (kind == PluginFormatKind::vst3)
+    {
         EXPECT_EQ (own[3]->getText (0.333f, 64), "0.33");
+    }
 }
 
 // A project saved with an edited program current reopens on that program with its edits,
@@ -267,7 +279,9 @@ TEST_P (Formats, RestoredInstanceReopensOnTheSavedProgram)
     EXPECT_EQ (ears.gestures.load(), 0) << "a restore is no automation";
     // JUCE's LV2 host keeps its own program number; the state above tells the program.
     if (kind == PluginFormatKind::vst3)
+    {
         EXPECT_EQ (b->getCurrentProgram(), program);
+    }
 
     TestPlayHead h1, h2;
     EXPECT_EQ (renderSettled (*a, h1, 8, 512), renderSettled (*b, h2, 8, 512)) << "the restored instance sounds different";

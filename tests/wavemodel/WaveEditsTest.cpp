@@ -6,6 +6,7 @@
 #include "wavemodel/WaveEdits.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace
 {
@@ -41,6 +42,10 @@ TEST (WaveEdits, PointParametersMapBothWays)
     EXPECT_FALSE (PointParameter::fromIndex (24, 23, p));
     EXPECT_FALSE (PointParameter::fromIndex (24, 1224, p));
     EXPECT_FALSE (PointParameter::fromIndex (-1, 24, p));
+
+    // Any int a host passes is refused, never overflowed.
+    EXPECT_FALSE (PointParameter::fromIndex (24, std::numeric_limits<int>::min(), p));
+    EXPECT_FALSE (PointParameter::fromIndex (24, std::numeric_limits<int>::max(), p));
 }
 
 TEST (WaveEdits, NeighboursAmongEqualTimesAndHitTies)
