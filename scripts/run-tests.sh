@@ -30,7 +30,7 @@ tsan_tests () {
     # -O1 with line tables: TSan's reports keep their lines and the tree builds in half the time.
     cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
-          -DWOBBLOR_SANITIZE=thread > /dev/null || return 1
+          -DWOBBLOR_SANITIZE=thread -DWOBBLOR_THREADED_TESTS_ONLY=ON > /dev/null || return 1
     cmake --build "$tsan_dir" --target wobblor_unit_tests || return 1
     (cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         ctest -L threads -LE end-to-end --output-on-failure -j "$jobs" --timeout 900)
