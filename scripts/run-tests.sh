@@ -3,7 +3,8 @@
 # their own, picking them by their ctest labels (unit, editor, threads, formats, render,
 # end-to-end, checks):
 #   1. the release tree's ctest: every label, the layering check included;
-#   2. the tests labelled "threads" under ThreadSanitizer (build-tsan/);
+#   2. the tests labelled "threads" under ThreadSanitizer (build-tsan/, which compiles only
+#      the test files that hold them);
 #      the sanitizer trees build only the test executables, so the tests that load the
 #      built plug-ins (end-to-end) run in stage 1 alone;
 #   3. the "unit", "editor" and "threads" tests under AddressSanitizer, UndefinedBehaviorSanitizer
