@@ -387,7 +387,7 @@ function (wobblor_use_patched_vst3_wrapper target)
     target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
 endfunction ()
 
-# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with three changes, made
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with five changes, made
 # the same way as the VST3 wrapper's above:
 #
 # 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
@@ -396,6 +396,15 @@ endfunction ()
 # 2. The same summary of changed parameters as the VST3 wrapper's (see above).
 # 3. Hosts showed stepped parameters as bare numbers. Their named steps are now listed as
 #    choices (scale points), at exactly the values the plug-in stores for the steps.
+# 4. The message ports were sized for the plug-in's parameter objects only, which our own
+#    (legacy) parameters are not: room for about 113 value messages, while a program
+#    change reports all 1224. A host then dropped the rest and kept showing old values.
+#    They are now sized for every parameter.
+# 5. Ardour sends time:frame, speed, bar, barBeat, beatUnit, beatsPerBar and beatsPerMinute,
+#    never time:beat, JUCE's only source of the song position in quarters: the position
+#    had none and a synced wave ran on its own count. The quarters now come from bar and
+#    barBeat when there is no beat; a position sent later in the block is taken back to
+#    the block's start; the play head tells the speed (HostTransportSpeed).
 function (wobblor_use_patched_lv2_wrapper target)
     set (modules "${JUCE_MODULES_DIR}")
     set (out "${CMAKE_BINARY_DIR}/juce-lv2")
@@ -457,8 +466,99 @@ function (wobblor_use_patched_lv2_wrapper target)
             else if (param.isDiscrete() && 2 <= numSteps && numSteps < stepLimit)]=])
 
     _wobblor_patch_text (text "${wrapper}"
+        [=[        const auto atomPortMinSize = proc.getParameters().size() * patchSetSizeBytes + additionalSize;]=]
+        [=[        // Wobblor: every parameter, our own (legacy) ones included, may be reported at once.
+        const auto atomPortMinSize = jmax (proc.getParameters().size(), legacyParameters.getNumParameters())
+                                         * patchSetSizeBytes + additionalSize;]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[class PlayHead : public AudioPlayHead
+{]=]
+        [=[class PlayHead : public AudioPlayHead,
+                 public HostTransportSpeed   // Wobblor
+{]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        const LV2_Atom* atomBeatsPerMinute = nullptr;
+]=]
+        [=[        const LV2_Atom* atomBeatsPerMinute = nullptr;
+        const LV2_Atom* atomBarBeat        = nullptr;   // Wobblor
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[                                        { mLV2_TIME__beatsPerMinute,    &atomBeatsPerMinute },
+]=]
+        [=[                                        { mLV2_TIME__beatsPerMinute,    &atomBeatsPerMinute },
+                                        { mLV2_TIME__barBeat,           &atomBarBeat },   // Wobblor
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        info->setPpqPosition (parser.parseNumericAtom<double> (atomBeat));
+        info->setIsPlaying (parser.parseNumericAtom<float> (atomSpeed).orFallback (0.0f) != 0.0f);
+        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
+
+        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
+        {
+            info->setTimeInSamples (*parsed);
+            info->setTimeInSeconds ((double) *parsed / sampleRate);
+        }]=]
+        [=[        // Wobblor: quarters from bar and barBeat (in beatUnit notes) when there is no
+        // beat; all of it taken back from the event's frame to the block's start.
+        speed = parser.parseNumericAtom<double> (atomSpeed).orFallback (0.0);
+        const auto back = (double) event->time.frames * speed;
+        const auto bar = parser.parseNumericAtom<double> (atomBar);
+        const auto barBeat = parser.parseNumericAtom<double> (atomBarBeat);
+        const auto bpm = parser.parseNumericAtom<double> (atomBeatsPerMinute);
+        auto ppq = parser.parseNumericAtom<double> (atomBeat);
+
+        if (! ppq.hasValue() && bar.hasValue() && barBeat.hasValue()
+            && numerator.hasValue() && denominator.hasValue() && *denominator > 0)
+        {
+            const auto quartersPerBeat = 4.0 / (double) *denominator;
+            const auto barStart = *bar * (double) *numerator * quartersPerBeat;
+            ppq = barStart + *barBeat * quartersPerBeat;
+            info->setPpqPositionOfLastBarStart (barStart);
+        }
+
+        if (ppq.hasValue() && bpm.hasValue() && back != 0.0)
+            ppq = *ppq - back * *bpm / (60.0 * sampleRate);
+
+        info->setPpqPosition (ppq);
+        info->setIsPlaying (speed != 0.0);
+        info->setBarCount (parser.parseNumericAtom<int64_t> (atomBar));
+
+        if (const auto parsed = parser.parseNumericAtom<int64_t> (atomFrame))
+        {
+            const auto frame = *parsed - (int64_t) std::llround (back);
+            info->setTimeInSamples (frame);
+            info->setTimeInSeconds ((double) frame / sampleRate);
+        }]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    Optional<PositionInfo> info;
+    double sampleRate;
+]=]
+        [=[    Optional<PositionInfo> info;
+    double sampleRate;
+    double speed = 0.0;   // Wobblor: of the last position (time:speed)
+
+public:
+    double getHostTransportSpeed() const noexcept override { return speed; }
+
+private:
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    X (LV2_TIME__bar)
+   #undef X]=]
+        [=[    X (LV2_TIME__bar)
+    X (LV2_TIME__barBeat)   // Wobblor
+   #undef X]=])
+
+    _wobblor_patch_text (text "${wrapper}"
         [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>]=]
         [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>
+#include "engine/core/HostTransportSpeed.h"   // Wobblor
 #include "engine/core/ParameterTexts.h"   // Wobblor]=])
 
     _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include <iterator>
@@ -142,9 +143,9 @@ TEST (AudioPath, StateAndProgramCallsOnTheAudioThreadAllocateNothingThere)
     EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.375f);
 }
 
-// While another thread holds the bank, a host's audio thread does not wait for it: its
-// program change and restore are kept and carried out by the next idle tick, in order
-// of kind, the newer restore replacing the older.
+// While another thread reads the bank (a save), a host's audio thread does not wait for
+// it: its program change and restore take effect at once for everything a host reads
+// without the bank, and the bank follows, in order, as soon as the reader lets go.
 TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
 {
     ProcessorProbe source;
@@ -156,7 +157,7 @@ TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
     ProcessorProbe p;
     juce::int64 longestCallMs = 0;
     {
-        const std::lock_guard<std::mutex> saving (p.bankLockForTest());
+        const std::shared_lock<std::shared_mutex> saving (p.bankLockForTest());
         std::thread audio ([&]
         {
             p.processSilence (64);
@@ -173,9 +174,6 @@ TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
     }
 
     EXPECT_LT (longestCallMs, 100) << "the audio thread waited for the bank";
-    EXPECT_EQ (p.getCurrentProgram(), 0) << "nothing done yet";
-
-    p.idleTick();
     EXPECT_EQ (p.getProgramName (2), "Kept");
     EXPECT_EQ (p.getCurrentProgram(), 4);
     EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.625f) << "program 4 of the restored bank";

@@ -249,6 +249,56 @@ TEST (IdleTimer, AnEditWhileStoppedIsPlayedWhollyByTheFirstBlock)
     running.setPlayHead (nullptr);
 }
 
+// A wave the last block left half-built (its tables built, not yet swapped in) is
+// finished by the idle tick once the host stops sending audio, and edits made while
+// stopped keep reaching it.
+TEST (IdleTimer, AWaveLeftHalfBuiltByTheLastBlockIsFinishedWhileStopped)
+{
+    ProcessorProbe p;
+    p.useFakeClock (1000000);
+    p.prepareToPlay (48000.0, 256);
+    p.processSilence (256);
+    p.processSilence (256);
+
+    auto& wave = *p.getWaveProcessor()->getWave (0);
+    const int y = AudioProcessor::kFirstWavePoint + 1;
+
+    // Wave 1 becomes a single corner: its curve is its level throughout.
+    for (int slot = 0; slot < kPointsPerWave; ++slot)
+        p.changeParameter (AudioProcessor::kFirstWavePoint + (slot < 20 ? 3 * slot : 600 + 3 * (slot - 20)) + 2, 0.0f, true);
+
+    p.changeParameter (AudioProcessor::kFirstWavePoint + 2, valueOfStep (3, kWaveTypeSteps), true);
+    p.changeParameter (AudioProcessor::kFirstWavePoint, valueOfStep (4000, kWaveXSteps), true);
+    p.changeParameter (y, 0.875f, true);
+    p.processSilence (256);
+    ASSERT_EQ (wave.buildStage, 1) << "the host stops right after the first stage";
+
+    p.advanceClock (1300);
+    p.idleTick();
+    EXPECT_EQ (wave.buildStage, 0);
+    EXPECT_EQ (wave.displayTable[100].load(), 0.75f);
+
+    p.changeParameter (y, 0.25f, true);
+    p.advanceClock (100);
+    p.idleTick();
+    EXPECT_EQ (wave.displayTable[100].load(), -0.5f) << "a later edit while stopped";
+}
+
+// A host may leave the offline flag set long after an export; with no blocks coming the
+// idle tick still carries the edits to the engine.
+TEST (IdleTimer, AnOfflineFlagLeftSetDoesNotStopTheIdleTick)
+{
+    ProcessorProbe p;
+    p.useFakeClock (1000000);
+    p.setNonRealtime (true);
+    p.processSilence (64);
+    p.changeParameter (AudioProcessor::kMix, 0.5f, false);
+
+    p.advanceClock (1300);
+    p.idleTick();
+    EXPECT_EQ (*p.model->mix.target, 0.5f);
+}
+
 TEST (Lifecycle, SubProcessorsAndEditor)
 {
     ProcessorProbe p;

@@ -140,15 +140,49 @@ struct ChangeRing : public ::testing::Test
     }
 };
 
-TEST (ProgramLoad, HoldsHostAutomationLikeAnEdit)
+// Programs are the host's own calls: a host change made after a load is newer and plays
+// from the next block, also in an export that starts at once and that the host does not
+// call offline. An edit in the editor is still held against host automation.
+TEST (ProgramLoad, AHostChangeAfterALoadPlaysFromTheNextBlock)
 {
     ProcessorProbe p;
+    p.useFakeClock (1000000);
+    p.processSilence (16);
+    p.setCurrentProgram (3);
     p.setParameter (AudioProcessor::kMix, 0.25f);
-    p.drainParameterChanges();
-    EXPECT_EQ (*p.model->mix.target, 1.0f);
-    p.expireHold (AudioProcessor::kMix);
-    p.drainParameterChanges();
+    p.processSilence (16);
     EXPECT_EQ (*p.model->mix.target, 0.25f);
+
+    p.changeParameter (AudioProcessor::kMix, 0.5f, true);
+    p.setParameter (AudioProcessor::kMix, 0.75f);
+    p.processSilence (16);
+    EXPECT_EQ (*p.model->mix.target, 0.5f) << "the editor's edit holds";
+    p.setCurrentProgram (3);
+    p.setParameter (AudioProcessor::kMix, 0.125f);
+    p.processSilence (16);
+    EXPECT_EQ (*p.model->mix.target, 0.125f) << "a program load ends the hold";
+}
+
+// What hosts offer as defaults: the editor's double-click values, else the first
+// factory program's.
+TEST (ProgramLoad, DefaultsAreTheEditorsElseTheFirstProgramsValues)
+{
+    ProcessorProbe p;
+    const std::pair<int, float> editorDefaults[] = {
+        { AudioProcessor::kSpeed, 0.5f }, { AudioProcessor::kMix, 1.0f }, { AudioProcessor::kPhase, 0.0f },
+        { AudioProcessor::kSmooth, 0.0f }, { AudioProcessor::kScopeZoom, 5.0f / 13.0f } };
+
+    for (const auto& [index, value] : editorDefaults)
+        EXPECT_EQ (p.getParameterDefaultValue (index), value) << index;
+
+    ProcessorProbe fresh;
+    for (const int index : { (int) AudioProcessor::kLoopLength, (int) AudioProcessor::kSpeedType,
+                             (int) AudioProcessor::kUsedWave, AudioProcessor::kFirstWavePoint + 1 })
+        EXPECT_EQ (p.getParameterDefaultValue (index), fresh.getParameter (index)) << index;
+
+    p.setCurrentProgram (7);
+    EXPECT_EQ (p.getParameterDefaultValue (AudioProcessor::kLoopLength), fresh.getParameter (AudioProcessor::kLoopLength))
+        << "defaults do not follow the current program";
 }
 
 TEST_F (ChangeRing, HostChangeReachesEntryAtNextDrain)

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <shared_mutex>
 #include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -20,7 +21,11 @@ struct ProcessorProbe : public AudioProcessor
     using AudioProcessorBase::lastBlockMs;
     using AudioProcessorBase::parameters;
 
-    std::mutex& bankLockForTest() { return bankLock; }
+    std::shared_mutex& bankLockForTest() { return bankLock; }
+    // Holds the bank alone, as a host call that writes it does; letting go carries out
+    // what was kept meanwhile.
+    void holdBankForTest() { lockBank(); }
+    void releaseBankForTest() { unlockBank(); }
 
     // Pretends the hold of an inside change has run out.
     void expireHold (int index) { holdUntilMs[index].store (0); }

@@ -252,3 +252,64 @@ TEST (Phase, ARetriggerStartsAQuarterIntoTheCycle)
     EXPECT_NEAR (pans[0][0], pans[1][quarter], 2e-3f);
     EXPECT_GT (std::abs (pans[0][0] - pans[1][0]), 0.3f);
 }
+
+namespace
+{
+// What plays from a transport start or a locate does not depend on what ran before: the
+// smoothed pan position and "Mix" start where they are, as in an export of the same range
+// before and after reopening a session.
+TEST (Smooth, APlaybackFromAPositionIsTheSameWhateverRanBefore)
+{
+    auto playFromBar3 = [] (int stoppedBlocks, int earlierBlocks)
+    {
+        ProcessorProbe p;
+        FakePlayHead head;
+        p.setPlayHead (&head);
+        p.prepareToPlay (kRate, kBlock);
+        p.useFakeClock (1000000);
+
+        for (int k = 0; k < p.getNumPrograms(); ++k)
+            if (p.getProgramName (k) == "Left to Right Shy")
+                p.setCurrentProgram (k);
+
+        p.setParameter (AudioProcessor::kSmooth, smoothForMs (8.0));
+        p.setParameter (AudioProcessor::kPhase, 0.25f);
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        std::vector<float> out;
+
+        const auto block = [&] (bool keep)
+        {
+            buffer.clear();
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, kBlock);
+            p.process (buffer);
+            if (keep)
+                for (int c = 0; c < 2; ++c)
+                    out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + kBlock);
+            head.ppq += kBlock * head.bpm / (60.0 * kRate);
+        };
+
+        for (int k = 0; k < stoppedBlocks; ++k)
+            block (false);
+
+        // Somewhere else in the song first, with "Mix" changing just before the locate.
+        head.playing = true;
+        head.ppq = 2.75;
+        for (int k = 0; k < earlierBlocks; ++k)
+            block (false);
+
+        p.setParameter (AudioProcessor::kMix, 0.8f);
+        head.playing = true;
+        head.ppq = 8.0;
+        for (int k = 0; k < 6; ++k)
+            block (true);
+
+        p.setPlayHead (nullptr);
+        return out;
+    };
+
+    const auto fromStop = playFromBar3 (3, 0);
+    EXPECT_EQ (playFromBar3 (11, 0), fromStop) << "a start after a longer stop";
+    EXPECT_EQ (playFromBar3 (2, 7), fromStop) << "a locate during playback";
+}
+} // namespace

@@ -2,6 +2,7 @@
 #include "AudioProcessor.h"
 #include "engine/core/AudioProcessorMixin.h"
 #include "engine/core/EngineModel.h"
+#include "ParameterDefaults.h"
 #include "ValueFormatters.h"
 #include "editor/Button.h"
 #include "editor/ButtonRow.h"
@@ -67,12 +68,12 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     addShowWaveButton()->setCallbacks ([this] { showUsedWave(); });
 
     auto& m = *engineModel;
-    addKnob (m.speed, "Speed", 460, 35, ValueFormatters::speed, {}, 0.5f);
+    addKnob (m.speed, "Speed", 460, 35, ValueFormatters::speed, {}, ParameterDefaults::kSpeed);
     addKnob (m.mix, "Mix", 415, 213, ValueFormatters::mix,
              "Set the balance between the processed and original audio signal. A value of 0% will only play the "
-             "original audio signal.", 1.0f);
-    addKnob (m.phase, "Phase", kPhaseKnobX, 213, ValueFormatters::phase, juce::CharPointer_UTF8 (kPhaseTip), 0.0f);
-    addKnob (m.smooth, "Smooth", kSmoothKnobX, 213, ValueFormatters::smooth, kSmoothTip, 0.0f);
+             "original audio signal.", ParameterDefaults::kMix);
+    addKnob (m.phase, "Phase", kPhaseKnobX, 213, ValueFormatters::phase, juce::CharPointer_UTF8 (kPhaseTip), ParameterDefaults::kPhase);
+    addKnob (m.smooth, "Smooth", kSmoothKnobX, 213, ValueFormatters::smooth, kSmoothTip, ParameterDefaults::kSmooth);
 
     auto* waveSwitch = new Switch (this, m.visibleWave.index);
     waveSwitch->setTopLeftPosition (20, 16);
@@ -83,7 +84,7 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     // The switch stays above the wave view.
     waveSwitch->toFront (false);
 
-    addButtonWithParameter (m.scopeZoom.index, 307, 16, 5.0f / 13.0f,
+    addButtonWithParameter (m.scopeZoom.index, 307, 16, ParameterDefaults::kScopeZoom,
                             "Click and move mouse up/down to zoom oscilloscope.\n\nCTRL-click to set the "
                             "oscilloscope's default zooming.");
 

@@ -1,10 +1,12 @@
 #include "AudioProcessor.h"
 #include "FactoryBank.h"
+#include "ParameterDefaults.h"
 #include "ToneWobblor.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/EngineModel.h"
 #include "engine/dsp/ControlSmoother.h"
 #include "engine/dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/PanSmoother.h"
 #include "engine/dsp/WaveCubicProcessor.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventIds.h"
@@ -98,6 +100,14 @@ void AudioProcessor::processTone (ToneBase& t, juce::AudioBuffer<float>& buffer,
         std::memcpy (m.inputRight(), buffer.getReadPointer (1, offset), (size_t) bytes);
     }
 
+    // From a transport start or locate, "Mix" and the pan position start where they are.
+    if (context->transportJumped)
+    {
+        smoother->restart();
+        tone->panSmoother->restart();
+        context->transportJumped = false;
+    }
+
     m.mixSignal.setConstant (*m.mix.target);
     smoother->process (n);
 
@@ -129,6 +139,12 @@ bool AudioProcessor::valueOfText (int index, const juce::String& text, float& va
         return valueTexts->read (index, text, value);
 
     return AudioProcessorNotesBase::valueOfText (index, text, value);
+}
+
+float AudioProcessor::getParameterDefaultValue (int index)
+{
+    float value = 0.0f;
+    return ParameterDefaults::editorDefault (index, value) ? value : AudioProcessorNotesBase::getParameterDefaultValue (index);
 }
 
 int AudioProcessor::namedStepCount (int index) const

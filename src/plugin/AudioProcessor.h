@@ -35,6 +35,8 @@ public:
     juce::String textOfValue (int index, float value) const override;
     bool valueOfText (int index, const juce::String& text, float& value) const override;
     int namedStepCount (int index) const override;
+    // What hosts offer as a parameter's default: the editor's, else the first factory program's.
+    float getParameterDefaultValue (int index) override;
 
     ToneWobblor& getTone() noexcept { return *tone; }
     WaveEditorState& getWaveEditorState() noexcept { return waveEditorState; }

@@ -138,6 +138,33 @@ TEST_F (Binding, AFirstPostIsTakenWhateverItsSerial)
 // Automation floods the mailbox while the editor does not tick (a busy message thread),
 // then a program loads: every control ends on the new program, none on an old value that
 // the next edit would write back.
+// A program whose value equals what the engine holds overtakes an edit still waiting for
+// the engine: the edit is then stale, and the editor must show the program's value, not
+// the edit's (a later whole-row gesture would write the edit's value back).
+TEST_F (Binding, AProgramThatOvertakesAWaitingEditIsShown)
+{
+    p.editorLink.set (&editor);
+    p.postAllParametersForTest (editor);
+    editor.drainParameterMailbox();
+    const float engineMix = p.getParameterEntry (AudioProcessor::kMix)->value;
+    ASSERT_NE (engineMix, 0.25f);
+
+    editor.setParameterValue (AudioProcessor::kMix, 0.25f);
+    p.setCurrentProgram (p.getCurrentProgram());   // reloads the stored value
+    p.drainParameterChanges();
+    editor.drainParameterMailbox();
+    p.editorLink.set (nullptr);
+
+    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), engineMix);
+    EXPECT_EQ (p.getParameterEntry (AudioProcessor::kMix)->value, engineMix);
+    ASSERT_FALSE (editor.values.empty());
+    float shown = -1.0f;
+    for (const auto& [index, value] : editor.values)
+        if (index == AudioProcessor::kMix)
+            shown = value;
+    EXPECT_EQ (shown, engineMix) << "the editor still shows the overtaken edit";
+}
+
 TEST_F (Binding, AProgramLoadedAfterAFloodOfAutomationReachesEveryControl)
 {
     p.editorLink.set (&editor);

@@ -2,6 +2,7 @@
 // view, checked through the processor's point parameters: what the host hears is what
 // it records and plays.
 #include "WaveFixture.h"
+#include "engine/dsp/Wave.h"
 
 #include <map>
 
@@ -11,6 +12,58 @@ namespace
 {
 using History = WaveViewFixture;
 using F = PointParameter;
+
+// A whole row (paste, undo, a shape) reaches the engine whole: a block that comes while
+// it is half sent, as a host's audio thread may at any moment, starts no rebuild of the
+// wave from half of it.
+TEST_F (History, ABlockInTheMiddleOfAWholeRowStartsNoRebuildOfHalfOfIt)
+{
+    auto& wave = *p.getWaveProcessor()->getWave (0);
+    p.prepareToPlay (48000.0, 64);
+    p.processSilence (64);
+    p.processSilence (64);
+    ASSERT_EQ (wave.buildStage, 0);
+
+    WavePoints target {};
+    for (int slot = 0; slot < 8; ++slot)
+    {
+        target.x[slot] = 1000 * slot;
+        target.y[slot] = slot % 2 == 0 ? 0.1f : 0.9f;
+        target.type[slot] = 1;
+    }
+
+    // The host hears each change as it is made; the fifth one is followed by a block.
+    struct BlockMidway : juce::AudioProcessorListener
+    {
+        ProcessorProbe& processor;
+        Wave& w;
+        int changes = 0;
+        int stageAfterBlock = -1;
+
+        BlockMidway (ProcessorProbe& p, Wave& wave) : processor (p), w (wave) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (++changes == 5)
+            {
+                processor.processSilence (64);
+                stageAfterBlock = w.buildStage;
+            }
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } midway (p, wave);
+
+    p.addListener (&midway);
+    view->applyRow (0, target);
+    p.removeListener (&midway);
+
+    ASSERT_GT (midway.changes, 5);
+    EXPECT_EQ (midway.stageAfterBlock, 0) << "a rebuild began from half of the row";
+
+    p.processSilence (64);
+    p.processSilence (64);
+    EXPECT_EQ (wave.buildStage, 0);
+    EXPECT_EQ (wave.dirty, 0) << "the whole row was built once it was complete";
+}
 
 TEST_F (History, UndoRestoresADragAndRedoRepeatsIt)
 {

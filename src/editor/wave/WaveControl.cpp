@@ -1,6 +1,7 @@
 #include "WaveControl.h"
 #include "wavemodel/PointParameter.h"
 #include "editor/AudioEditorBase.h"
+#include "engine/core/AudioProcessorBase.h"
 #include "engine/dsp/ScopeTraceSet.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventIds.h"
@@ -111,7 +112,15 @@ void WaveControl::setPoint (int wave, int slot, int x, float y, int type)
 
 void WaveControl::applyRow (int wave, const WavePoints& target)
 {
-    // Each change its own gesture, so that hosts record it as one edit.
+    // The engine takes the row whole; each change is its own gesture, so that hosts
+    // record it as one edit.
+    struct WholeEdit
+    {
+        explicit WholeEdit (AudioProcessorBase& p) : processor (p) { processor.beginWholeEdit(); }
+        ~WholeEdit() { processor.endWholeEdit(); }
+        AudioProcessorBase& processor;
+    } whole (*editor->getProcessor());
+
     for (int slot = 0; slot < kPointsPerWave; ++slot)
     {
         const auto& row = state.rows[wave];

@@ -2,6 +2,7 @@
 #include "AudioProcessorMixin.h"
 #include "EngineContext.h"
 #include "EngineModel.h"
+#include "HostTransportSpeed.h"
 #include "engine/events/EventIds.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 namespace
 {
 constexpr double kMaxBpm = 10000.0;   // host tempos are clamped to 0..kMaxBpm
+constexpr double kMaxSpeed = 64.0;    // and transport speeds to -kMaxSpeed..kMaxSpeed
 }
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -24,6 +26,9 @@ AudioProcessorBase::AudioProcessorBase (const std::vector<uint8_t>& factoryBank)
     const bool loaded = PresetBank::convertBank (factoryBank.data(), factoryBank.size(), bank);
     jassert (loaded);
     juce::ignoreUnused (loaded);
+
+    for (int i = 0; i < kNumParameters; ++i)
+        factoryDefaults[i] = juce::jlimit (0.0f, 1.0f, bank.presets[0].values[i]);
 
     for (auto& w : parameterWords)
         w.store (0, std::memory_order_relaxed);
@@ -100,8 +105,14 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     const auto now = holdClock();
     lastBlockMs.store (now, std::memory_order_relaxed);
-    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+    noteAudioThread();
+
+    // A whole edit that was open, or ran, while this drain took changes may have reached
+    // it only in part.
+    const auto editsBefore = wholeEdits.load (std::memory_order_acquire);
     drain (std::numeric_limits<int>::max(), now);
+    const auto editsAfter = wholeEdits.load (std::memory_order_acquire);
+    editsSettled = editsBefore == editsAfter && (juce::uint32) editsAfter == 0;
     readTransport();
 
     if (midiPortsProcessor != nullptr)
@@ -135,23 +146,34 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     endBlock (buffer, midi);
 }
 
+void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // A host bypass (LV2's lv2:enabled off, JUCE's own VST3 bypass) lets the audio through,
+    // but the song position is still followed and counted, so that a synced wave is in
+    // time when the bypass ends.
+    readTransport();
+    advanceTransport (buffer.getNumSamples());
+    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+}
+
 void AudioProcessorBase::readTransport()
 {
+    auto* head = getPlayHead();
     juce::Optional<juce::AudioPlayHead::PositionInfo> position;
 
-    if (auto* head = getPlayHead())
+    if (head != nullptr)
         position = head->getPosition();
 
     if (! position.hasValue())
     {
         // JUCE's LV2 wrapper has a position only in the blocks where the host sent one:
         // LV2 hosts send it when the transport starts, stops, jumps or changes tempo. In
-        // between it runs on from the last one, as it does in the host.
+        // between it runs on from the last one at the host's speed, as it does in the host.
         if (wrapperType == wrapperType_LV2 && lastPosition.known)
         {
             if (context->isPlaying)
             {
-                const double elapsed = (double) lastPosition.samplesSince / context->sampleRate;
+                const double elapsed = lastPosition.rate * (double) lastPosition.samplesSince / context->sampleRate;
                 context->ppqPosition = lastPosition.ppq + elapsed * context->bpm / 60.0;
                 context->timeInSeconds = lastPosition.seconds + elapsed;
             }
@@ -161,15 +183,30 @@ void AudioProcessorBase::readTransport()
 
         context->bpm = 120.0;
         context->isPlaying = false;
+        transportRate = 1.0;
         return;
     }
 
     // A host that sends no tempo, or a value that is not a number, gets the default. A
     // tempo beyond any musical use is clamped: it would drive the oscillator's and the
     // scope's positions past the ranges of their integer conversions.
+    const bool wasPlaying = context->isPlaying;
+    const double expectedPpq = context->ppqPosition;
     const double bpm = position->getBpm().orFallback (120.0);
     context->bpm = std::isfinite (bpm) ? juce::jlimit (0.0, kMaxBpm, bpm) : 120.0;
     context->isPlaying = position->getIsPlaying();
+
+    // Only LV2 tells the speed (time:speed); the other formats give a position every
+    // block. Stopped, the oscillators run on at 1, as they always did.
+    double speed = 1.0;
+
+    if (const auto* hostSpeed = dynamic_cast<const HostTransportSpeed*> (head))
+    {
+        const double s = hostSpeed->getHostTransportSpeed();
+        speed = std::isfinite (s) ? juce::jlimit (-kMaxSpeed, kMaxSpeed, s) : 1.0;
+    }
+
+    transportRate = context->isPlaying ? speed : 1.0;
 
     if (context->isPlaying)
     {
@@ -180,13 +217,22 @@ void AudioProcessorBase::readTransport()
             context->timeInSeconds = *seconds;
     }
 
-    lastPosition = { true, context->ppqPosition, context->timeInSeconds, 0 };
+    // A start, or a position other than where the last block ended (by more than two
+    // samples' worth, for hosts' rounding).
+    const double tolerance = 2.0 * std::abs (transportRate) * context->bpm / (60.0 * context->sampleRate);
+    context->transportJumped = context->isPlaying
+                            && (! wasPlaying || ! (std::abs (context->ppqPosition - expectedPpq) <= tolerance));
+
+    lastPosition = { true, context->ppqPosition, context->timeInSeconds, transportRate, 0 };
 }
 
 void AudioProcessorBase::advanceTransport (int numSamples) noexcept
 {
-    context->ppqPosition += numSamples * context->bpm / (context->sampleRate * 60.0);
-    context->timeInSeconds += numSamples / context->sampleRate;
+    // A varispeed transport moves speed * n samples of the song in n samples.
+    const double moved = numSamples * transportRate;
+    context->ppqPosition += moved * context->bpm / (context->sampleRate * 60.0);
+    context->timeInSeconds += moved / context->sampleRate;
+    context->transportJumped = false;
     lastPosition.samplesSince += numSamples;
 }
 
@@ -218,9 +264,18 @@ void AudioProcessorBase::idleTick()
     if (newValuesToAnnounce.load())
         tellHostValuesChanged();
 
-    runDeferredRequests();
+    if (deferred->pending() && bankLock.try_lock())
+    {
+        const bool loaded = runDeferredRequests();
+        unlockBank();
 
-    if (audioRunning (holdClock()) || isNonRealtime())
+        if (loaded)
+            programLoaded (false);
+    }
+
+    // Offline or not: a host may leave the offline flag set long after its export, and
+    // while no blocks come the edits must still reach the engine.
+    if (audioRunning (holdClock()))
         return;
 
     // Drain in small steps, then claim the waves that wait for a rebuild. Each step holds

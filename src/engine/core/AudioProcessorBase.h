@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    // Host bypass: the audio passes, the transport is still followed.
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
@@ -68,6 +72,8 @@ public:
     float getParameter (int index) override;
     const juce::String getParameterText (int index) override;
     void setParameter (int index, float value) override;
+    // The parameter's value in the first program of the factory bank.
+    float getParameterDefaultValue (int index) override;
 
     // Here a plain number with two decimals, read back as such; the product gives each
     // parameter the text its editor shows.
@@ -109,6 +115,13 @@ public:
     // Returns true when nothing is left. A program is always applied whole by an
     // unbounded drain, whatever part a bounded one took before.
     bool drainParameterChanges (int budget = std::numeric_limits<int>::max());
+    // Brackets changes of many parameters that only make sense together (a whole wave
+    // edited at once): while one is open, or if one ran during a block's drain, that
+    // block starts no wave rebuild, so no rebuild reads half of the edit.
+    void beginWholeEdit() noexcept;
+    void endWholeEdit() noexcept;
+    // Audio thread: whether this block's drain saw no whole edit in progress.
+    bool wholeEditsSettled() const noexcept { return editsSettled; }
     void registerParameter (ParameterEntry& entry, const juce::String& name, int kind);
     void registerReserved (int count);
     int getParameterCount() const noexcept { return parameterCount; }
@@ -157,9 +170,20 @@ protected:
     static constexpr juce::int64 kNeverMs = std::numeric_limits<juce::int64>::min() / 2;
     static juce::int64 monotonicMs() noexcept;
 
-    // The bank: every read and write holds bankLock, which the audio thread never waits for.
+    // The bank: reads hold bankLock shared, writes alone; a host's audio thread never
+    // waits for it (see DeferredRequests). Writers take it through lockBank / unlockBank,
+    // which carry out the requests kept meanwhile.
     BankRecord bank {};
-    std::mutex bankLock;
+    std::shared_mutex bankLock;
+    // Odd while an audio thread changes the current program and the values without
+    // holding the bank alone; a save that saw it change reads again.
+    std::atomic<juce::uint32> immediateChanges { 0 };
+
+    void lockBank();
+    void unlockBank();
+    // Carries out the kept requests; the caller holds the bank alone. True when one of
+    // them changed the program or its values without telling anyone yet.
+    bool runDeferredRequests();
     std::atomic<int> currentProgram { 0 };
     // When the last block began, in holdClock milliseconds.
     std::atomic<juce::int64> lastBlockMs { kNeverMs };
@@ -191,6 +215,10 @@ protected:
     // Until when host automation waits behind an inside edit, in holdClock milliseconds.
     std::atomic<juce::int64> holdUntilMs[kNumParameters];
 
+    // Whole edits: (how many ended << 32) | how many are open.
+    std::atomic<juce::uint64> wholeEdits { 0 };
+    bool editsSettled = true;
+
     // Program loads hand their values to the engine here, whole.
     ProgramHandover programHandover;
     std::atomic<int> programLoadsInFlight { 0 };
@@ -212,13 +240,29 @@ private:
     void loadProgramHoldingBank (int program);
     void programLoaded (bool notifyHost);
     void restore (const void* data, int sizeInBytes, bool wholeBank);
+    // The program index a saved state carries after the bank, or -1.
+    static int programInTrailer (const void* data, size_t size) noexcept;
     bool restoreHoldingBank (const void* data, int sizeInBytes, bool wholeBank);
 
-    // Requests a host made on its audio thread, carried out by the idle tick.
+    // Requests a host makes on one of its audio threads while the bank is busy.
     bool onHostAudioThread() const noexcept;
+    void noteAudioThread() noexcept;
     template <typename Defer>
-    bool lockBankOrDefer (std::unique_lock<std::mutex>& lock, Defer&& defer);
-    void runDeferredRequests();
+    bool lockBankOrDefer (Defer&& defer);
+    enum class Deferral { done, refused, impossible };
+    template <typename Fill>
+    Deferral defer (Fill&& fill);
+    bool deferProgram (int program);
+    Deferral deferRestore (const void* data, int sizeInBytes, bool wholeBank);
+    void storeProgramValues (const float* values, const uint64_t* expected) noexcept;
+    bool deferName (int program, const char* utf8);
+    void captureWords (DeferredRequests::Request& r) noexcept;
+    // Carries out a kept request's part in the bank; true when its values changed only now.
+    bool applyDeferred (const DeferredRequests::Request& r, const BankRecord* kept);
+    // After the bank was let go: carries out what was kept meanwhile, if the bank is free.
+    void runDeferredRequestsIfFree();
+    template <typename Read>
+    void readBank (Read&& read);
     // Tells the host that every value changed, at once on the message thread, else from
     // the next idle tick (never from the audio thread or a host thread that holds locks).
     void announceNewValues();
@@ -235,16 +279,26 @@ private:
         bool known = false;
         double ppq = 0.0;
         double seconds = 0.0;
+        double rate = 1.0;   // the transport's speed then (LV2's time:speed), 1 when stopped
         juce::int64 samplesSince = 0;
     } lastPosition;
+    // Song time per sample of the block: the host's speed while playing, else 1.
+    double transportRate = 1.0;
 
-    // The thread of the last block; a host call on it must not wait for the bank.
-    std::atomic<std::thread::id> audioThread {};
+    // The threads that ran blocks lately (a host may use a pool); a host call on one of
+    // them must not wait for the bank.
+    static constexpr int kAudioThreads = 4;
+    std::atomic<std::thread::id> audioThreads[kAudioThreads] {};
+    std::atomic<int> nextAudioThread { 0 };
 
     std::unique_ptr<DeferredRequests> deferred { std::make_unique<DeferredRequests>() };
     // Where a state chunk is converted, sized once: a restore never allocates a bank.
+    // The first factory program's values, the defaults hosts offer.
+    float factoryDefaults[kNumParameters] {};
     std::unique_ptr<BankRecord> incomingBank { std::make_unique<BankRecord>() };
     std::unique_ptr<PresetBank::ConversionSpace> conversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
+    // The same for an audio thread converting a chunk it keeps, without the bank.
+    std::unique_ptr<PresetBank::ConversionSpace> deferredConversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorBase)
 };

@@ -53,6 +53,11 @@ float AudioProcessorBase::getParameter (int index)
     return toFloat (bitsOf (parameterWords[index].load (std::memory_order_acquire)));
 }
 
+float AudioProcessorBase::getParameterDefaultValue (int index)
+{
+    return juce::isPositiveAndBelow (index, kNumParameters) ? factoryDefaults[index] : 0.0f;
+}
+
 juce::uint32 AudioProcessorBase::getParameterSerial (int index) const noexcept
 {
     return juce::isPositiveAndBelow (index, kNumParameters) ? serialOf (parameterWords[index].load (std::memory_order_acquire)) : 0;
@@ -148,6 +153,17 @@ juce::uint32 AudioProcessorBase::changeParameter (int index, float v, bool notif
         sendParamChangeMessageToListeners (index, v);
 
     return serial;
+}
+
+void AudioProcessorBase::beginWholeEdit() noexcept
+{
+    wholeEdits.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void AudioProcessorBase::endWholeEdit() noexcept
+{
+    // One more ended, one fewer open, in one step.
+    wholeEdits.fetch_add (((juce::uint64) 1 << 32) - 1, std::memory_order_acq_rel);
 }
 
 bool AudioProcessorBase::isHeld (int index, juce::int64 now) const noexcept
@@ -335,29 +351,35 @@ void AudioProcessorBase::applyParameter (int index, float v)
     if (entry == nullptr || entry->kind == kParameterReserved)
         return;
 
+    // The engine's side only when the value moves; the editor hears of every applied
+    // write, equal or not, since it may still show an older edit the write overtook.
     int step = 0;
+    bool changed = ! constructed;
 
     if (entry->isStepped())
     {
         step = stepOfValue (v, entry->numSteps);
+        changed = changed || step != entry->getStep();
 
-        if (constructed && step == entry->getStep())
-            return;
-
-        *entry->target = valueOfStep (step, entry->numSteps);
-        steppedParameterChanged (index, step);
+        if (changed)
+        {
+            *entry->target = valueOfStep (step, entry->numSteps);
+            steppedParameterChanged (index, step);
+        }
     }
     else
     {
-        if (constructed && v == entry->value)
-            return;
+        changed = changed || v != entry->value;
 
-        entry->value = juce::jlimit (0.0f, 1.0f, v);
-        *entry->target = entry->value + entry->offset;
-        continuousParameterChanged (index, v);
+        if (changed)
+        {
+            entry->value = juce::jlimit (0.0f, 1.0f, v);
+            *entry->target = entry->value + entry->offset;
+            continuousParameterChanged (index, v);
+        }
     }
 
-    if (entry->kind == kParameterWavePoint)
+    if (changed && entry->kind == kParameterWavePoint)
         waveProcessor->waveParameterChanged (index);
 
     // What the editor shows when it opens; it reads this on the message thread.

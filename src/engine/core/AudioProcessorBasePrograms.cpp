@@ -13,24 +13,6 @@ namespace
 constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
 constexpr size_t kTrailerBytes = 8;
 
-// -1 unless the chunk is a bank followed by exactly a well-formed trailer.
-int programInTrailer (const void* data, size_t size)
-{
-    const auto bank = PresetBank::bankLayoutSize (data, size);
-
-    if (bank == 0 || size != bank + kTrailerBytes)
-        return -1;
-
-    const auto* trailer = static_cast<const uint8_t*> (data) + bank;
-
-    if (std::memcmp (trailer, kProgramTag, sizeof (kProgramTag)) != 0)
-        return -1;
-
-    const int32_t program = (int32_t) ((uint32_t) trailer[4] | (uint32_t) trailer[5] << 8
-                                       | (uint32_t) trailer[6] << 16 | (uint32_t) trailer[7] << 24);
-    return juce::isPositiveAndBelow (program, kNumPrograms) ? program : -1;
-}
-
 // Made when the library loads: posting them only copies a reference, so a restore on the
 // audio thread never allocates for them.
 const juce::String bankRefused ("Unable to load bank. It has been saved with a newer version of the software.");
@@ -39,6 +21,24 @@ const juce::String presetLoaded ("Loaded preset.");
 } // namespace
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+// -1 unless the chunk is a bank followed by exactly a well-formed trailer.
+int AudioProcessorBase::programInTrailer (const void* data, size_t size) noexcept
+{
+    const auto layout = PresetBank::bankLayoutSize (data, size);
+
+    if (layout == 0 || size != layout + kTrailerBytes)
+        return -1;
+
+    const auto* trailer = static_cast<const uint8_t*> (data) + layout;
+
+    if (std::memcmp (trailer, kProgramTag, sizeof (kProgramTag)) != 0)
+        return -1;
+
+    const int32_t program = (int32_t) ((uint32_t) trailer[4] | (uint32_t) trailer[5] << 8
+                                       | (uint32_t) trailer[6] << 16 | (uint32_t) trailer[7] << 24);
+    return juce::isPositiveAndBelow (program, kNumPrograms) ? program : -1;
+}
 
 int AudioProcessorBase::getNumPrograms()
 {
@@ -55,31 +55,59 @@ void AudioProcessorBase::setCurrentProgram (int index)
     loadProgram (index, false);
 }
 
-bool AudioProcessorBase::onHostAudioThread() const noexcept
-{
-    return audioThread.load (std::memory_order_relaxed) == std::this_thread::get_id()
-        && ! juce::MessageManager::existsAndIsCurrentThread();
-}
-
 template <typename Defer>
-bool AudioProcessorBase::lockBankOrDefer (std::unique_lock<std::mutex>& lock, Defer&& defer)
+bool AudioProcessorBase::lockBankOrDefer (Defer&& defer)
 {
     // A host's audio thread never waits for the bank: while another thread holds it, the
-    // request is kept for the next idle tick. Only if even that cannot be done at this
-    // moment (the previous such request is being carried out) does it wait.
-    if (onHostAudioThread() && ! lock.try_lock())
+    // request is kept (see DeferredRequests). Only if it cannot even be kept (the kept
+    // requests are full, or another audio thread is adding one at this moment) does it wait.
+    if (onHostAudioThread())
     {
+        if (bankLock.try_lock())
+            return true;
+
         if (defer())
             return false;
-
-        lock.lock();
-        return true;
     }
 
-    if (! lock.owns_lock())
-        lock.lock();
-
+    lockBank();
     return true;
+}
+
+template <typename Read>
+void AudioProcessorBase::readBank (Read&& read)
+{
+    // Kept requests come first, and only a sole holder carries them out; a reader
+    // otherwise shares the bank. A read that an audio thread's immediate change overlapped
+    // is made again.
+    for (;;)
+    {
+        bool loaded = false;
+        juce::uint32 before = 0;
+
+        if (deferred->pending())
+        {
+            lockBank();
+            loaded = runDeferredRequests();
+            before = immediateChanges.load (std::memory_order_acquire);
+            read();
+            unlockBank();
+        }
+        else
+        {
+            const std::shared_lock<std::shared_mutex> shared (bankLock);
+            before = immediateChanges.load (std::memory_order_acquire);
+            read();
+        }
+
+        if (loaded)
+            programLoaded (false);
+
+        if ((before & 1u) == 0 && immediateChanges.load (std::memory_order_acquire) == before)
+            return;
+
+        std::this_thread::yield();
+    }
 }
 
 const juce::String AudioProcessorBase::getProgramName (int index)
@@ -87,8 +115,9 @@ const juce::String AudioProcessorBase::getProgramName (int index)
     if (! juce::isPositiveAndBelow (index, kNumPrograms))
         return {};
 
-    const std::lock_guard<std::mutex> lock (bankLock);
-    return juce::String::fromUTF8 (PresetBank::getName (bank.presets[index]).c_str());
+    juce::String name;
+    readBank ([&] { name = juce::String::fromUTF8 (PresetBank::getName (bank.presets[index]).c_str()); });
+    return name;
 }
 
 void AudioProcessorBase::changeProgramName (int index, const juce::String& newName)
@@ -96,12 +125,15 @@ void AudioProcessorBase::changeProgramName (int index, const juce::String& newNa
     if (! juce::isPositiveAndBelow (index, kNumPrograms))
         return;
 
-    std::unique_lock<std::mutex> lock (bankLock, std::defer_lock);
-
-    if (! lockBankOrDefer (lock, [&] { return deferred->requestName (index, newName.toRawUTF8()); }))
+    if (! lockBankOrDefer ([&] { return deferName (index, newName.toRawUTF8()); }))
         return;
 
+    const bool loaded = runDeferredRequests();
     PresetBank::setName (bank.presets[index], newName.toRawUTF8());
+    unlockBank();
+
+    if (loaded)
+        programLoaded (false);
 }
 
 void AudioProcessorBase::storeCurrentProgram()
@@ -117,16 +149,16 @@ void AudioProcessorBase::loadProgram (int program, bool notifyHost)
     if (! juce::isPositiveAndBelow (program, kNumPrograms))
         return;
 
+    if (! lockBankOrDefer ([&] { return deferProgram (program); }))
     {
-        std::unique_lock<std::mutex> lock (bankLock, std::defer_lock);
-
-        if (! lockBankOrDefer (lock, [&] { deferred->requestProgram (program); return true; }))
-            return;
-
-        deferred->cancelProgram();
-        loadProgramHoldingBank (program);
+        programLoaded (notifyHost);
+        return;
     }
 
+    // Kept requests first; this load then tells of every value anyway.
+    runDeferredRequests();
+    loadProgramHoldingBank (program);
+    unlockBank();
     programLoaded (notifyHost);
 }
 
@@ -138,10 +170,11 @@ void AudioProcessorBase::loadProgramHoldingBank (int program)
     currentProgram.store (program);
 
     const auto& preset = bank.presets[program];
-    const auto until = holdClock() + kHoldMs;
 
     // Every value is readable (getParameter, a saved state) as soon as this returns; the
-    // engine takes them all in one drain. A host change made meanwhile is newer and wins.
+    // engine takes them all in one drain. Programs come from the host, so nothing is held:
+    // a host change made after the load is newer and wins at once, also in an export
+    // that starts right away (hosts need not say that they render offline).
     programLoadsInFlight.fetch_add (1);
     auto& values = programHandover.slotToFill();
 
@@ -151,7 +184,7 @@ void AudioProcessorBase::loadProgramHoldingBank (int program)
         const float clamped = v < 0.0f ? 0.0f : juce::jmin (1.0f, v);
         juce::uint32 serial = 0;
 
-        holdUntilMs[i].store (until, std::memory_order_relaxed);
+        holdUntilMs[i].store (0, std::memory_order_relaxed);
         storeParameter (i, clamped, ParameterWord::kInsideWrite, false, serial);
         values.values[i] = clamped;
         values.serials[i] = serial;
@@ -206,14 +239,17 @@ void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 {
     // Saving writes nothing shared: the chunk is a copy of the bank with the live values
     // laid over the current program, all read while no load or restore runs.
-    const std::lock_guard<std::mutex> lock (bankLock);
-    const int program = currentProgram.load();
+    int program = 0;
 
-    destData.replaceAll (&bank, sizeof (bank));
-    auto* copy = static_cast<BankRecord*> (destData.getData());
+    readBank ([&]
+    {
+        program = currentProgram.load();
+        destData.replaceAll (&bank, sizeof (bank));
+        auto* copy = static_cast<BankRecord*> (destData.getData());
 
-    for (int i = 0; i < kNumParameters; ++i)
-        copy->presets[program].values[i] = getParameter (i);
+        for (int i = 0; i < kNumParameters; ++i)
+            copy->presets[program].values[i] = getParameter (i);
+    });
 
     if (stateCarriesProgram())
     {
@@ -227,12 +263,14 @@ void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
 
 void AudioProcessorBase::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 {
-    const std::lock_guard<std::mutex> lock (bankLock);
-    destData.replaceAll (&bank.presets[currentProgram.load()], sizeof (PresetRecord));
-    auto* copy = static_cast<PresetRecord*> (destData.getData());
+    readBank ([&]
+    {
+        destData.replaceAll (&bank.presets[currentProgram.load()], sizeof (PresetRecord));
+        auto* copy = static_cast<PresetRecord*> (destData.getData());
 
-    for (int i = 0; i < kNumParameters; ++i)
-        copy->values[i] = getParameter (i);
+        for (int i = 0; i < kNumParameters; ++i)
+            copy->values[i] = getParameter (i);
+    });
 }
 
 void AudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
@@ -247,23 +285,35 @@ void AudioProcessorBase::setCurrentProgramStateInformation (const void* data, in
 
 void AudioProcessorBase::restore (const void* data, int sizeInBytes, bool wholeBank)
 {
-    bool restored = false;
+    // Converting allocates nothing (the space for it is reserved), so a host's audio
+    // thread may do it too, also when the bank is busy and the chunk is kept.
+    auto deferral = Deferral::impossible;
 
+    if (! lockBankOrDefer ([&] { deferral = deferRestore (data, sizeInBytes, wholeBank); return deferral != Deferral::impossible; }))
     {
-        // On a host's audio thread a busy bank keeps the chunk for the next idle tick.
-        // Converting allocates nothing (the space for it is reserved), so doing it at
-        // once is safe there too.
-        std::unique_lock<std::mutex> lock (bankLock, std::defer_lock);
-        const bool deferrable = data != nullptr && sizeInBytes > 0;
-
-        if (! lockBankOrDefer (lock, [&] { return deferrable && deferred->requestRestore (data, (size_t) sizeInBytes, wholeBank); }))
+        if (deferral == Deferral::refused)
+        {
+            postMessage (wholeBank ? bankRefused : presetRefused);
             return;
+        }
 
-        restored = restoreHoldingBank (data, sizeInBytes, wholeBank);
+        programLoaded (false);
+
+        if (! wholeBank)
+            postMessage (presetLoaded);
+
+        return;
     }
+
+    const bool keptLoaded = runDeferredRequests();
+    const bool restored = restoreHoldingBank (data, sizeInBytes, wholeBank);
+    unlockBank();
 
     if (! restored)
     {
+        if (keptLoaded)
+            programLoaded (false);
+
         postMessage (wholeBank ? bankRefused : presetRefused);
         return;
     }
@@ -303,13 +353,6 @@ bool AudioProcessorBase::restoreHoldingBank (const void* data, int sizeInBytes, 
     std::memcpy (&bank.presets[currentProgram.load()], &converted, sizeof (PresetRecord));
     loadProgramHoldingBank (currentProgram.load());
     return true;
-}
-
-void AudioProcessorBase::runDeferredRequests()
-{
-    deferred->run ([this] (int program) { loadProgram (program, false); },
-                   [this] (const void* data, size_t size, bool wholeBank) { restore (data, (int) size, wholeBank); },
-                   [this] (int program, const char* name) { changeProgramName (program, juce::String::fromUTF8 (name)); });
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

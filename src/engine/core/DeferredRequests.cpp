@@ -1,52 +1,88 @@
 #include "DeferredRequests.h"
 
-#include <algorithm>
-#include <cstring>
-
-bool DeferredRequests::claim (std::atomic<int>& state) noexcept
+bool DeferredRequests::claim (int who) noexcept
 {
-    // Free, or ready and not yet taken: then the newer request replaces the older.
-    int expected = kFree;
-
-    if (state.compare_exchange_strong (expected, kWriting, std::memory_order_acquire))
-        return true;
-
-    expected = kReady;
-    return state.compare_exchange_strong (expected, kWriting, std::memory_order_acquire);
+    int expected = kNobody;
+    return owner.compare_exchange_strong (expected, who, std::memory_order_acquire);
 }
 
-bool DeferredRequests::begin (std::atomic<int>& state) noexcept
+DeferredRequests::Request* DeferredRequests::reserve() noexcept
 {
-    int expected = kReady;
-    return state.compare_exchange_strong (expected, kApplying, std::memory_order_acquire);
+    // The consumer holds the ends only to move them; a producer holds them longer.
+    for (;;)
+    {
+        if (claim (kProducer))
+            break;
+
+        if (owner.load (std::memory_order_relaxed) == kProducer)
+            return nullptr;
+    }
+
+    const int t = tail.load (std::memory_order_relaxed);
+
+    if (t - head.load (std::memory_order_relaxed) >= kCapacity)
+    {
+        release();
+        return nullptr;
+    }
+
+    auto& r = requests[t % kCapacity];
+    r.voided.store (false, std::memory_order_relaxed);
+    r.immediate = false;
+    return &r;
 }
 
-bool DeferredRequests::requestRestore (const void* data, size_t size, bool wholeBank) noexcept
+BankRecord& DeferredRequests::bankFor (Request& r) noexcept
 {
-    if (! claim (chunk.state))
-        return false;
+    // At most one bank is being carried out; the other one is free or only kept, and a
+    // newer bank makes a kept one void anyway.
+    int busy = -1;
 
-    // Bytes past a bank's layout only count as the program trailer when exactly 8 follow
-    // it, so a longer chunk keeps its meaning when cut to the layout; a preset is read up
-    // to its own layout.
-    if (size > kMaxChunkBytes)
-        size = wholeBank ? std::max<size_t> (PresetBank::bankLayoutSize (data, size), 4) : kMaxChunkBytes;
+    for (int i = head.load (std::memory_order_relaxed); i != taken.load (std::memory_order_relaxed); ++i)
+        if (requests[i % kCapacity].kind == Kind::bank)
+            busy = requests[i % kCapacity].bankSlot;
 
-    std::memcpy (chunk.bytes, data, size);
-    chunk.size = size;
-    chunk.wholeBank = wholeBank;
-    chunk.state.store (kReady, std::memory_order_release);
-    return true;
+    r.bankSlot = busy == 0 ? 1 : 0;
+    return banks[r.bankSlot];
 }
 
-bool DeferredRequests::requestName (int program, const char* utf8) noexcept
+void DeferredRequests::commit (Request& r) noexcept
 {
-    if (! claim (name.state))
-        return false;
+    const int t = tail.load (std::memory_order_relaxed);
 
-    name.program = program;
-    std::memset (name.text, 0, sizeof (name.text));
-    std::strncpy (name.text, utf8, sizeof (name.text) - 1);
-    name.state.store (kReady, std::memory_order_release);
-    return true;
+    if (r.kind == Kind::bank)
+        for (int i = taken.load (std::memory_order_relaxed); i != t; ++i)
+            requests[i % kCapacity].voided.store (true, std::memory_order_release);
+
+    tail.store (t + 1, std::memory_order_release);
+    release();
+}
+
+void DeferredRequests::cancel() noexcept
+{
+    release();
+}
+
+const float* DeferredRequests::keptValues (int program) const noexcept
+{
+    const int h = head.load (std::memory_order_relaxed);
+
+    for (int i = tail.load (std::memory_order_relaxed); i != h; --i)
+    {
+        const auto& r = requests[(i - 1) % kCapacity];
+
+        if (r.voided.load (std::memory_order_relaxed))
+            continue;
+
+        switch (r.kind)
+        {
+            case Kind::bank:    return banks[r.bankSlot].presets[program].values;
+            case Kind::preset:
+            case Kind::values:  if (r.program == program) return r.preset.values; break;
+            case Kind::load:    if (r.previous == program && r.previous != r.program) return r.preset.values; break;
+            case Kind::rename:  break;
+        }
+    }
+
+    return nullptr;
 }

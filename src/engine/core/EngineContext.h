@@ -11,6 +11,10 @@ struct EngineContext
     double ppqPosition = 0.0;
     double timeInSeconds = 0.0;
     bool isPlaying = false;
+    // True from a transport start or locate to the end of the first sub-block after it:
+    // the smoothers then start where their signals are, so that what plays from a
+    // position does not depend on what ran before.
+    bool transportJumped = false;
 
     // Frequency of each MIDI note, entry 69 = 440 Hz.
     float noteFrequencies[128];

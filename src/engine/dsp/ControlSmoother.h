@@ -14,6 +14,7 @@ public:
 
     SignalEntry<kSubBlockSize>& signal;
     int state = 1;   // 1: snap to the signal at the next run; 2: running
+    void restart() noexcept { state = 1; }
     float cutoffExponent = -0.25f;
     double stage1 = 0.0, stage2 = 0.0, stage3 = 0.0;
     double feedback = 0.0;

@@ -15,6 +15,8 @@ public:
 
     // Limits the first n values of the signal in place.
     void process (int numSamples) noexcept;
+    // The next segment starts where the signal is, with nothing to glide from.
+    void restart() noexcept { primed = false; }
 
     // The Smooth time of a parameter value: 50 v² ms, finer near 0.
     static double secondsOfValue (float value) noexcept { return 0.05 * (double) value * (double) value; }

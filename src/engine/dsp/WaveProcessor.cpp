@@ -72,7 +72,7 @@ void WaveProcessor::updateWaves()
         if (offLock == Wave::kBuilt)
             publishOffLockBuild (w);
 
-        if (w.dirty == 1 && w.buildStage == 0)
+        if (w.dirty == 1 && w.buildStage == 0 && processor->wholeEditsSettled())
             buildStageOne (w);
         else if (w.buildStage == 1)
             buildStageTwo (w);
@@ -131,6 +131,11 @@ bool WaveProcessor::claimIdleWork()
             continue;
 
         auto& w = *wave;
+
+        // A wave the last block left half-built (its new tables waiting to be swapped
+        // in) is finished here: no block may come for a long time.
+        if (w.buildStage == 1)
+            buildStageTwo (w);
 
         if (w.dirty == 1 && w.buildStage == 0 && w.offLockBuild.load (std::memory_order_relaxed) == Wave::kNoBuild)
         {
