@@ -1,4 +1,4 @@
-# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with six changes.
+# JUCE 7.0.5's VST3 client wrapper, as built into our VST3 plug-in, with seven changes.
 # Everything else is JUCE's own code, copied into the build tree and compiled in place of
 # the module's wrapper unit. When JUCE itself does these things, delete this file and its
 # call in CMakeLists.txt.
@@ -8,18 +8,30 @@
 # 2. Its MIDI buffer grew on the audio thread when many emulated controller changes came
 #    in one block. It reserves room for every controller of every channel, several times.
 # 3. After a program change the host kept showing the old values: only the program
-#    parameter was reported, as an edit a host records. Now every value is read again on
-#    the message thread and the host gets one restart with changed values.
+#    parameter was reported, as an edit a host records. Now every value is read again and
+#    the host gets one restart with changed values, from its run loop (7).
 # 4. Reading the values again wrote each one back into the processor as a host change, so
 #    a value another thread wrote in between was overwritten with an older one. They now
 #    only update what the controller shows.
 # 5. A program chosen through the host's "Program" parameter changed every value, but the
 #    host heard of them only later, from the plug-in's own message thread; a host that
 #    read them at once saw the old program's (pluginval's state restoration then failed).
-#    The controller now reads them and restarts the host before the call returns.
+#    The controller now reads them before the call returns; the host hears of them
+#    afterwards (7). A restored state (setComponentState) is read the same way.
 # 6. A host showed every value as a bare number: JUCE's wrapper has no text for a value of
 #    a plug-in's own (legacy) parameters. It now asks the processor (ParameterTexts) for
 #    the text of any value and for the value of typed text, which it may refuse.
+# 7. Ardour 7.3 hung loading a preset: it holds a non-recursive lock around its program
+#    and state calls that its restartComponent takes again, and the wrapper restarted it
+#    from inside those calls (3, 5), or from the plug-in's own message thread, which races
+#    the host. A restart now only sets pending flags; a timer in the host's Linux run loop
+#    (IRunLoop, lent by the component handler or an open editor's frame, registered on the
+#    thread that set the handler) sends them on the host's UI thread after its call
+#    returned. Ardour 7.3 lends its loop only once our editor was created: until then it
+#    is not told at all, though any value it reads back is right when its call returns.
+#    Other hosts without a loop (JUCE's own, pluginval), whose cached values need the
+#    restart, get it as their program or state call returns, as before; Ardour (and
+#    Mixbus) is told apart by the name it gives.
 #
 # Each replacement must match exactly once, so a JUCE with other sources stops the
 # configuration here instead of building an unpatched wrapper.
@@ -196,10 +208,11 @@ function (wobblor_use_patched_vst3_wrapper target)
             }
         }
 
-        if (auto* handler = getComponentHandler())]=]
-        [=[        syncParameterValuesFromProcessor();
-
-        if (auto* handler = getComponentHandler())]=])
+        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);]=]
+        [=[        // Wobblor: values read now, the host told later (see postRestartFromHostCall).
+        syncParameterValuesFromProcessor();
+        postRestartFromHostCall (Vst::kParamValuesChanged);]=])
 
     _wobblor_patch_text (text "${wrapper}"
         [=[    void setAudioProcessor (JuceAudioProcessor* audioProc)
@@ -235,8 +248,8 @@ function (wobblor_use_patched_vst3_wrapper target)
     _wobblor_patch_text (text "${wrapper}"
         [=[    tresult PLUGIN_API setComponentState (IBStream* stream) override
     {]=]
-        [=[    // Wobblor: a program chosen through the "Program" parameter changes every value;
-    // the host hears of them before this returns, on its own thread as VST3 requires.
+        [=[    // Wobblor: a program chosen through the "Program" parameter changes every value; the
+    // host reads them back as soon as this returns, and is told later (postRestartFromHostCall).
     tresult PLUGIN_API setParamNormalized (Vst::ParamID tag, Vst::ParamValue value) override
     {
         auto* instance = getPluginInstance();
@@ -247,9 +260,7 @@ function (wobblor_use_patched_vst3_wrapper target)
             && instance->getCurrentProgram() != programBefore)
         {
             syncParameterValuesFromProcessor();
-
-            if (auto* handler = getComponentHandler())
-                handler->restartComponent (Vst::kParamValuesChanged);
+            postRestartFromHostCall (Vst::kParamValuesChanged);
         }
 
         return result;
@@ -308,7 +319,7 @@ function (wobblor_use_patched_vst3_wrapper target)
                 }
             }]=]
         [=[            // Wobblor: a new program changes every value; they are read again on the
-            // message thread (this may run on any thread) and reported as one restart.
+            // host's UI thread (this may run on any thread) and reported as one restart.
             if (details.programChanged)
                 flags |= Vst::kParamValuesChanged | valuesNeedSyncFlag;]=])
 
@@ -323,6 +334,200 @@ function (wobblor_use_patched_vst3_wrapper target)
         [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;]=]
         [=[    static constexpr auto pluginShouldBeMarkedDirtyFlag = 1 << 16;
     static constexpr auto valuesNeedSyncFlag = 1 << 17;]=])
+
+    # Restarts wait for the host's run loop (change 7).
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        componentRestarter.restart (flags);]=]
+        [=[        postRestart (flags);   // Wobblor: never the host from here]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    tresult PLUGIN_API terminate() override
+    {
+        if (auto* pluginInstance = getPluginInstance())
+            pluginInstance->removeListener (this);]=]
+        [=[    // Wobblor: the thread the host sets its handler on is its UI thread. A handler that
+    // lends the host's run loop gets our restart timer in it.
+    tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        if (restartTimer.wasLentBy (nullptr))
+            restartTimer.unregister();
+       #endif
+
+        const auto result = EditController::setComponentHandler (handler);
+
+        if (handler != nullptr)
+        {
+            hostUiThread = std::this_thread::get_id();
+            restartsAsCallsReturn = ! isArdour (hostContext.get());
+
+           #if JUCE_LINUX || JUCE_BSD
+            // Not released, as JUCE's own lookup in a frame: Ardour gives it without a reference.
+            Steinberg::Linux::IRunLoop* loop = nullptr;
+
+            if (handler->queryInterface (Steinberg::Linux::IRunLoop::iid, (void**) &loop) == kResultOk)
+                registerRestartTimer (loop, nullptr);
+           #endif
+        }
+
+        return result;
+    }
+
+    tresult PLUGIN_API terminate() override
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        restartTimer.unregister();   // Wobblor: the host's loop must not call us any more
+       #endif
+
+        if (auto* pluginInstance = getPluginInstance())
+            pluginInstance->removeListener (this);]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    ComponentRestarter componentRestarter { *this };
+]=]
+        [=[    ComponentRestarter componentRestarter { *this };
+
+    // Wobblor: a restart waits here until the host's run loop calls our timer on its UI
+    // thread, after its own call to us returned. Ardour 7.3 holds a non-recursive lock
+    // around its program and state calls that its restartComponent takes again: a restart
+    // from inside such a call hangs it, and one from a thread of ours races it.
+    std::atomic<int32> pendingRestart { 0 };
+    std::thread::id hostUiThread;          // the thread that set the component handler
+    bool restartsAsCallsReturn = false;    // see postRestartFromHostCall
+
+    void postRestart (int32 flags) noexcept
+    {
+        if (flags != 0)
+            pendingRestart.fetch_or (flags);
+    }
+
+    void deliverPendingRestart()
+    {
+        if (pendingRestart.load() != 0)
+            restartComponentOnMessageThread (pendingRestart.exchange (0));
+    }
+
+    bool hasRestartTimer() const noexcept
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        return restartTimer.isRegistered();
+       #else
+        return false;
+       #endif
+    }
+
+    // A host that lends no run loop would never hear of a restart. One other than Ardour
+    // (JUCE's own host, pluginval) hears of it as its program or state call returns, on
+    // its UI thread, as from JUCE's wrapper; such hosts hold no lock around these calls.
+    void postRestartFromHostCall (int32 flags)
+    {
+        postRestart (flags);
+
+        if (restartsAsCallsReturn && ! hasRestartTimer() && std::this_thread::get_id() == hostUiThread)
+            deliverPendingRestart();
+    }
+
+    static bool isArdour (FUnknown* context)
+    {
+        VSTComSmartPtr<Vst::IHostApplication> host;
+        host.loadFrom (context);
+        Vst::String128 name;
+
+        if (host == nullptr || host->getName (name) != kResultOk)
+            return false;
+
+        const auto hostName = toString (name);
+        return hostName.containsIgnoreCase ("Ardour") || hostName.containsIgnoreCase ("Mixbus");
+    }
+
+   #if JUCE_LINUX || JUCE_BSD
+    // Our timer in a run loop the host lends, by its component handler or an editor's frame.
+    struct RestartTimer final : public Steinberg::Linux::ITimerHandler
+    {
+        explicit RestartTimer (JuceVST3EditController& c) : controller (c) {}
+        ~RestartTimer() { unregister(); }
+
+        void registerWith (Steinberg::Linux::IRunLoop* newLoop, const void* newLender)
+        {
+            // Every 50 ms: a restart is late by at most that after the host's call.
+            if (loop == nullptr && newLoop != nullptr && newLoop->registerTimer (this, 50) == kResultOk)
+            {
+                loop = newLoop;
+                lender = newLender;
+            }
+        }
+
+        void unregister()
+        {
+            if (loop != nullptr)
+                loop->unregisterTimer (this);
+
+            loop = nullptr;
+            lender = nullptr;
+        }
+
+        bool isRegistered() const noexcept                     { return loop != nullptr; }
+        bool wasLentBy (const void* candidate) const noexcept   { return loop != nullptr && lender == candidate; }
+
+        void PLUGIN_API onTimer() override                       { controller.deliverPendingRestart(); }
+
+        // A member of the controller, which unregisters it before it goes.
+        uint32 PLUGIN_API addRef() override                      { return 1000; }
+        uint32 PLUGIN_API release() override                     { return 1000; }
+
+        tresult PLUGIN_API queryInterface (const TUID targetIID, void** obj) override
+        {
+            if (doUIDsMatch (targetIID, Steinberg::Linux::ITimerHandler_iid) || doUIDsMatch (targetIID, FUnknown_iid))
+            {
+                *obj = static_cast<Steinberg::Linux::ITimerHandler*> (this);
+                return kResultOk;
+            }
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        JuceVST3EditController& controller;
+        Steinberg::Linux::IRunLoop* loop = nullptr;
+        const void* lender = nullptr;   // the view whose frame lent the loop, or null: the handler
+    };
+
+    RestartTimer restartTimer { *this };
+
+    // Only on the host's UI thread, which its run loop calls us on.
+    void registerRestartTimer (Steinberg::Linux::IRunLoop* loop, const void* lender)
+    {
+        if (std::this_thread::get_id() == hostUiThread)
+            restartTimer.registerWith (loop, lender);
+    }
+
+    // A host may lend its run loop only to an open editor's frame (Ardour 7.3 does).
+    void registerRestartTimerInFrame (IPlugFrame* frame, const void* view)
+    {
+        Steinberg::Linux::IRunLoop* loop = nullptr;
+
+        if (frame != nullptr && frame->queryInterface (Steinberg::Linux::IRunLoop::iid, (void**) &loop) == kResultOk)
+            registerRestartTimer (loop, view);
+    }
+   #endif
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[            eventHandler->registerHandlerForFrame (plugFrame);
+]=]
+        [=[            eventHandler->registerHandlerForFrame (plugFrame);
+            owner->registerRestartTimerInFrame (plugFrame, this);   // Wobblor
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[            eventHandler->unregisterHandlerForFrame (plugFrame);
+]=]
+        [=[            eventHandler->unregisterHandlerForFrame (plugFrame);
+
+            // Wobblor: the frame's loop may go with the view.
+            if (owner->restartTimer.wasLentBy (this))
+                owner->restartTimer.unregister();
+]=])
 
     _wobblor_patch_text (text "${wrapper}"
         [=[        void toString (Vst::ParamValue value, Vst::String128 result) const override
