@@ -28,8 +28,9 @@
 #    (IRunLoop, lent by the component handler or an open editor's frame, registered on the
 #    thread that set the handler) sends them on the host's UI thread after its call
 #    returned. Ardour 7.3 lends its loop only once our editor was created: until then it
-#    is not told at all, though any value it reads back is right when its call returns.
-#    Other hosts without a loop (JUCE's own, pluginval), whose cached values need the
+#    is told when it next reads a value for showing (normalizedParamToPlain) on its UI
+#    thread, which it does outside those calls; any value it reads back is right as soon
+#    as its call returns. Other hosts without a loop (JUCE's own, pluginval), whose cached values need the
 #    restart, get it as their program or state call returns, as before; Ardour (and
 #    Mixbus) is told apart by the name it gives.
 #
@@ -264,6 +265,17 @@ function (wobblor_use_patched_vst3_wrapper target)
         }
 
         return result;
+    }
+
+    // Wobblor: a host that lends no run loop hears of a restart when it next reads a
+    // value for showing on its UI thread. Ardour 7.3 (no editor open) reads values this
+    // way only outside its program and state calls, whose lock its restartComponent takes.
+    Vst::ParamValue PLUGIN_API normalizedParamToPlain (Vst::ParamID tag, Vst::ParamValue valueNormalized) override
+    {
+        if (! hasRestartTimer() && pendingRestart.load() != 0 && std::this_thread::get_id() == hostUiThread)
+            deliverPendingRestart();
+
+        return EditController::normalizedParamToPlain (tag, valueNormalized);
     }
 
     tresult PLUGIN_API setComponentState (IBStream* stream) override
@@ -592,7 +604,7 @@ function (wobblor_use_patched_vst3_wrapper target)
     target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
 endfunction ()
 
-# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with five changes, made
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with six changes, made
 # the same way as the VST3 wrapper's above:
 #
 # 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
@@ -610,6 +622,11 @@ endfunction ()
 #    had none and a synced wave ran on its own count. The quarters now come from bar and
 #    barBeat when there is no beat; a position sent later in the block is taken back to
 #    the block's start; the play head tells the speed (HostTransportSpeed).
+# 6. Ardour (7.3) writes the transport only into an atom input port that takes no MIDI,
+#    or into one that takes MIDI when the track carries MIDI: on an audio track or bus our
+#    one input port, which takes MIDI, got no position at all and a synced wave ran free.
+#    A second atom input port, "time", takes time:Position alone; it is the last port, so
+#    the others keep their indices, and it is optional, so hosts may leave it unconnected.
 function (wobblor_use_patched_lv2_wrapper target)
     set (modules "${JUCE_MODULES_DIR}")
     set (out "${CMAKE_BINARY_DIR}/juce-lv2")
@@ -759,6 +776,62 @@ private:
         [=[    X (LV2_TIME__bar)
     X (LV2_TIME__barBeat)   // Wobblor
    #undef X]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, enabledInput };]=]
+        [=[// Wobblor: timeInput last, so that every other port keeps its index.
+enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, enabledInput, timeInput };]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        else if (port == indices.getPortIndexFor (PortKind::enabledInput))
+        {
+            enabled = static_cast<float*> (data);
+        }]=]
+        [=[        else if (port == indices.getPortIndexFor (PortKind::enabledInput))
+        {
+            enabled = static_cast<float*> (data);
+        }
+        else if (port == indices.getPortIndexFor (PortKind::timeInput))   // Wobblor
+        {
+            timeData = static_cast<const LV2_Atom_Sequence*> (data);
+        }]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        if (inputData != nullptr && inputData->atom.type == mLV2_ATOM__Sequence)
+            for (const auto* event : lv2_shared::SequenceIterator { lv2_shared::SequenceWithSize { inputData } })
+                callback (event);]=]
+        [=[        if (inputData != nullptr && inputData->atom.type == mLV2_ATOM__Sequence)
+            for (const auto* event : lv2_shared::SequenceIterator { lv2_shared::SequenceWithSize { inputData } })
+                callback (event);
+
+        // Wobblor: the transport's own port, read last, so its position is the one kept.
+        if (timeData != nullptr && timeData->atom.type == mLV2_ATOM__Sequence)
+            for (const auto* event : lv2_shared::SequenceIterator { lv2_shared::SequenceWithSize { timeData } })
+                callback (event);]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    const LV2_Atom_Sequence* inputData = nullptr;
+]=]
+        [=[    const LV2_Atom_Sequence* inputData = nullptr;
+    const LV2_Atom_Sequence* timeData = nullptr;   // Wobblor
+]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::enabledInput) << " ;\n"
+              "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+              "\t] ;\n"]=]
+        [=[              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::enabledInput) << " ;\n"
+              "\t\tlv2:portProperty lv2:toggled , lv2:connectionOptional , pprop:notOnGUI ;\n"
+              // Wobblor: a port for the transport alone (see change 6).
+              "\t] , [\n"
+              "\t\ta lv2:InputPort , atom:AtomPort ;\n"
+              "\t\tatom:bufferType atom:Sequence ;\n"
+              "\t\tatom:supports time:Position ;\n"
+              "\t\tlv2:index " << indices.getPortIndexFor (PortKind::timeInput) << " ;\n"
+              "\t\tlv2:symbol \"time\" ;\n"
+              "\t\tlv2:name \"Time\" ;\n"
+              "\t\tlv2:portProperty lv2:connectionOptional ;\n"
+              "\t] ;\n"]=])
 
     _wobblor_patch_text (text "${wrapper}"
         [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>]=]

@@ -142,6 +142,17 @@ TEST_P (Vst3Restart, TheHostIsToldAfterItsCallReturnedOnItsUiThread)
     else
     {
         EXPECT_TRUE (notices.empty()) << "a host without a run loop was called " << notices.size() << " times";
+
+        // Without a run loop (Ardour 7.3 while no editor is open) the host hears of it when
+        // it next reads a value to show it, on its UI thread and outside its lock.
+        ui.call ([&] { plugin.showValue (0); });
+        const auto later = plugin.notices();
+        ASSERT_EQ (later.size(), 1u) << "no restart at the host's next reading of a value";
+        EXPECT_TRUE (later[0].onUiThread);
+        EXPECT_FALSE (later[0].selfDeadlock);
+        EXPECT_NE (later[0].flags & Steinberg::Vst::kParamValuesChanged, 0);
+        const int shadowStale = firstDifference (plugin.shadowValues(), expected);
+        EXPECT_EQ (shadowStale, -1) << "the host shows a stale value of parameter " << shadowStale;
     }
 }
 

@@ -272,6 +272,15 @@ std::vector<double> Vst3TestInstance::controllerValues()
     return readValues();
 }
 
+double Vst3TestInstance::showValue (int index)
+{
+    const HostCall call;
+    Vst::ParameterInfo info {};
+    controller->getParameterInfo (index, info);
+    const double held = [&] { const std::lock_guard<std::mutex> records (recordLock); return shadow[(size_t) index]; }();
+    return controller->normalizedParamToPlain (info.id, held);
+}
+
 std::vector<RestartNotice> Vst3TestInstance::notices()
 {
     const std::lock_guard<std::mutex> records (recordLock);

@@ -70,6 +70,9 @@ public:
     void loadState (Vst3ByteStream& state);   // component setState, then controller setComponentState
     void saveState (Vst3ByteStream& state);
     std::vector<double> controllerValues();   // getParamNormalized of every parameter shown
+    // Ardour's get_parameter, as its controls and GUI read a value to show it: the plain
+    // value of what it holds for parameter `index`, outside any lock.
+    double showValue (int index);
 
     Vst3ProcessLock& processLock() noexcept   { return lock; }
     std::vector<RestartNotice> notices();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -115,6 +116,11 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     editsSettled = editsBefore == editsAfter && (juce::uint32) editsAfter == 0;
     readTransport();
 
+    // The end of a host bypass: the pan position starts where the wave is now, as it does
+    // after a locate, not from where it was before the bypass.
+    if (std::exchange (bypassedLastBlock, false))
+        context->transportJumped = true;
+
     if (midiPortsProcessor != nullptr)
         midiPortsProcessor->processMidi (midi);
 
@@ -153,6 +159,7 @@ void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     // time when the bypass ends.
     readTransport();
     advanceTransport (buffer.getNumSamples());
+    bypassedLastBlock = true;
     juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 

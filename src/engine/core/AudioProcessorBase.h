@@ -284,6 +284,7 @@ private:
     } lastPosition;
     // Song time per sample of the block: the host's speed while playing, else 1.
     double transportRate = 1.0;
+    bool bypassedLastBlock = false;
 
     // The threads that ran blocks lately (a host may use a pool); a host call on one of
     // them must not wait for the bank.
