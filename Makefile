@@ -8,7 +8,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 # The sanitizer trees carry debug info; without this the build folder's path is part of the key.
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: demo test deps configure build build-plugins install clean
+.PHONY: demo test deps configure build build-plugins install host-check clean
 
 deps:
 	./scripts/install-deps.sh
@@ -26,6 +26,11 @@ build-plugins: configure
 
 install: build-plugins
 	./scripts/install-plugins.sh $(BUILD_DIR)
+
+# The built plug-ins in Ardour (headless), each format: a session created, saved and reloaded,
+# its exports compared. Installs Ardour if missing; logs in $(BUILD_DIR)/host-check/.
+host-check: build-plugins
+	./scripts/host-check.sh $(BUILD_DIR)
 
 # Builds, installs the plug-ins for this user and runs the main job.
 demo: install
