@@ -274,6 +274,7 @@ TEST (Smooth, APlaybackFromAPositionIsTheSameWhateverRanBefore)
 
         p.setParameter (AudioProcessor::kSmooth, smoothForMs (8.0));
         p.setParameter (AudioProcessor::kPhase, 0.25f);
+        p.expireAllHolds();
         juce::AudioBuffer<float> buffer (2, kBlock);
         std::vector<float> out;
 
@@ -299,6 +300,7 @@ TEST (Smooth, APlaybackFromAPositionIsTheSameWhateverRanBefore)
             block (false);
 
         p.setParameter (AudioProcessor::kMix, 0.8f);
+        p.expireAllHolds();
         head.playing = true;
         head.ppq = 8.0;
         for (int k = 0; k < 6; ++k)
