@@ -1,9 +1,12 @@
 #include "ProcessorProbe.h"
+#include "engine/core/HostTransportSpeed.h"
 #include "engine/core/AudioProcessorMixin.h"
 #include "engine/dsp/OscilloscopeProcessor.h"
 #include "engine/dsp/Wave.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 #include <vector>
 
 namespace
@@ -79,6 +82,55 @@ TEST (BlockDriver, StoppedHostLetsPositionRunOn)
         EXPECT_NEAR (p.context->ppqPosition, 0.02 * block, 1e-12);
         EXPECT_NEAR (p.context->timeInSeconds, 0.01 * block, 1e-12);
     }
+
+    p.setPlayHead (nullptr);
+}
+
+// An LV2 host reports the transport only when it changes, with its speed (time:speed):
+// between reports the song position runs on at that speed, also through a host bypass.
+TEST (BlockDriver, Lv2PositionRunsOnAtTheHostsSpeedAndThroughABypass)
+{
+    struct SpeedPlayHead : FakePlayHead, HostTransportSpeed
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            return std::exchange (reportOnce, false) ? FakePlayHead::getPosition() : juce::Optional<PositionInfo> {};
+        }
+        double getHostTransportSpeed() const noexcept override { return speed; }
+        mutable bool reportOnce = true;
+        double speed = 0.5;
+    } head;
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ProcessorProbe p;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    head.playing = true;
+    head.ppq = 4.0;
+    p.setPlayHead (&head);
+    p.prepareToPlay (48000.0, 480);
+
+    const double quartersPerBlock = 480 * 120.0 / (48000.0 * 60.0);
+    juce::AudioBuffer<float> buffer (2, 480);
+    juce::MidiBuffer midi;
+
+    for (int block = 1; block <= 6; ++block)
+    {
+        buffer.clear();
+        if (block % 2 == 0)
+            p.processBlockBypassed (buffer, midi);
+        else
+            p.processBlock (buffer, midi);
+
+        EXPECT_NEAR (p.context->ppqPosition, 4.0 + 0.5 * quartersPerBlock * block, 1e-9) << "block " << block;
+    }
+
+    // Backwards at full speed from a new report.
+    head.reportOnce = true;
+    head.speed = -1.0;
+    head.ppq = 8.0;
+    p.processSilence (480);
+    p.processSilence (480);
+    EXPECT_NEAR (p.context->ppqPosition, 8.0 - 2.0 * quartersPerBlock, 1e-9);
 
     p.setPlayHead (nullptr);
 }
