@@ -8,6 +8,7 @@
 // one that takes MIDI when the track carries MIDI; on an audio track a MIDI input gets an
 // empty buffer.
 #include "ArdourLv2Host.h"
+#include "lv2-bench/UridMap.h"   // the URID map of our lilv hosts
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -35,49 +36,6 @@ namespace
 {
 constexpr int64_t kTicksPerBeat = 1920;   // Temporal::ticks_per_beat
 constexpr int kBeatsPerBar = 4;
-
-// Locked: a plug-in may map from its own threads.
-class UridMap
-{
-public:
-    UridMap()
-    {
-        map.handle = this;
-        map.map = [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<UridMap*> (handle)->toUrid (uri); };
-        unmap.handle = this;
-        unmap.unmap = [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<UridMap*> (handle)->toUri (urid); };
-    }
-
-    LV2_URID toUrid (const char* uri)
-    {
-        if (uri == nullptr)
-            return 0;
-
-        const std::lock_guard<std::mutex> lock (mutex);
-        const auto found = ids.find (uri);
-        if (found != ids.end())
-            return found->second;
-
-        uris.push_back (std::make_unique<std::string> (uri));   // stable addresses for unmap
-        const auto id = (LV2_URID) uris.size();
-        ids.emplace (*uris.back(), id);
-        return id;
-    }
-
-    const char* toUri (LV2_URID urid)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return urid >= 1 && urid <= uris.size() ? uris[urid - 1]->c_str() : nullptr;
-    }
-
-    LV2_URID_Map map {};
-    LV2_URID_Unmap unmap {};
-
-private:
-    std::mutex mutex;
-    std::unordered_map<std::string, LV2_URID> ids;
-    std::vector<std::unique_ptr<std::string>> uris;
-};
 
 // Ardour's LV2_Evbuf in atom mode: a sequence header followed by `capacity` bytes.
 class EventBuffer
