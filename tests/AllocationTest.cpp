@@ -155,25 +155,35 @@ TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
     source.getStateInformation (state);
 
     ProcessorProbe p;
+    const juce::String kept ("Kept");
     juce::int64 longestCallMs = 0;
+    long allocations = -1;
     {
         const std::shared_lock<std::shared_mutex> saving (p.bankLockForTest());
         std::thread audio ([&]
         {
             p.processSilence (64);
+            const long before = AllocationCounter::count();
+
             for (int k = 0; k < 3; ++k)
             {
                 const auto start = juce::Time::getMillisecondCounterHiRes();
-                if (k == 0) p.setCurrentProgram (4);
-                if (k == 1) p.setStateInformation (state.getData(), (int) state.getSize());
-                if (k == 2) p.changeProgramName (2, "Kept");
+                {
+                    AllocationCounter::Scope scope;
+                    if (k == 0) p.setCurrentProgram (4);
+                    if (k == 1) p.setStateInformation (state.getData(), (int) state.getSize());
+                    if (k == 2) p.changeProgramName (2, kept);
+                }
                 longestCallMs = std::max (longestCallMs, (juce::int64) (juce::Time::getMillisecondCounterHiRes() - start));
             }
+
+            allocations = AllocationCounter::count() - before;
         });
         audio.join();
     }
 
     EXPECT_LT (longestCallMs, 100) << "the audio thread waited for the bank";
+    EXPECT_EQ (allocations, 0) << "keeping the requests allocated";
     EXPECT_EQ (p.getProgramName (2), "Kept");
     EXPECT_EQ (p.getCurrentProgram(), 4);
     EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.625f) << "program 4 of the restored bank";
