@@ -469,51 +469,54 @@ private:
         return p;
     }
 
-    // write_position: forged in a small buffer of its own, then appended at frame 0.
-    void writePosition (EventBuffer& target, const ArdourPosition& p)
+    // One object forged in a small buffer of its own, then appended at `frame`.
+    template <typename Properties>
+    void writeObject (EventBuffer& target, uint32_t frame, LV2_URID type, Properties&& properties)
     {
         alignas (8) uint8_t buffer[256];
         LV2_Atom_Forge forge;
         lv2_atom_forge_init (&forge, &urids.map);
         lv2_atom_forge_set_buffer (&forge, buffer, sizeof (buffer));
 
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_object (&forge, &frame, 0, uris.timePosition);
-        lv2_atom_forge_key (&forge, uris.timeFrame);
-        lv2_atom_forge_long (&forge, p.frame);
-        lv2_atom_forge_key (&forge, uris.timeSpeed);
-        lv2_atom_forge_float (&forge, p.speed);
-        lv2_atom_forge_key (&forge, uris.timeBarBeat);
-        lv2_atom_forge_float (&forge, p.barBeat);
-        lv2_atom_forge_key (&forge, uris.timeBar);
-        lv2_atom_forge_long (&forge, p.bar);
-        lv2_atom_forge_key (&forge, uris.timeBeatUnit);
-        lv2_atom_forge_int (&forge, p.beatUnit);
-        lv2_atom_forge_key (&forge, uris.timeBeatsPerBar);
-        lv2_atom_forge_float (&forge, p.beatsPerBar);
-        lv2_atom_forge_key (&forge, uris.timeBeatsPerMinute);
-        lv2_atom_forge_float (&forge, p.beatsPerMinute);
-        lv2_atom_forge_pop (&forge, &frame);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, type);
+        properties (forge);
+        lv2_atom_forge_pop (&forge, &object);
 
-        target.write (0, reinterpret_cast<const LV2_Atom*> (buffer));
+        target.write (frame, reinterpret_cast<const LV2_Atom*> (buffer));
+    }
+
+    // write_position, at frame 0.
+    void writePosition (EventBuffer& target, const ArdourPosition& p)
+    {
+        writeObject (target, 0, uris.timePosition, [&] (LV2_Atom_Forge& forge)
+        {
+            lv2_atom_forge_key (&forge, uris.timeFrame);
+            lv2_atom_forge_long (&forge, p.frame);
+            lv2_atom_forge_key (&forge, uris.timeSpeed);
+            lv2_atom_forge_float (&forge, p.speed);
+            lv2_atom_forge_key (&forge, uris.timeBarBeat);
+            lv2_atom_forge_float (&forge, p.barBeat);
+            lv2_atom_forge_key (&forge, uris.timeBar);
+            lv2_atom_forge_long (&forge, p.bar);
+            lv2_atom_forge_key (&forge, uris.timeBeatUnit);
+            lv2_atom_forge_int (&forge, p.beatUnit);
+            lv2_atom_forge_key (&forge, uris.timeBeatsPerBar);
+            lv2_atom_forge_float (&forge, p.beatsPerBar);
+            lv2_atom_forge_key (&forge, uris.timeBeatsPerMinute);
+            lv2_atom_forge_float (&forge, p.beatsPerMinute);
+        });
     }
 
     void writePatchSet (EventBuffer& target, const ArdourPatchSet& set)
     {
-        alignas (8) uint8_t buffer[128];
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init (&forge, &urids.map);
-        lv2_atom_forge_set_buffer (&forge, buffer, sizeof (buffer));
-
-        LV2_Atom_Forge_Frame frame;
-        lv2_atom_forge_object (&forge, &frame, 0, uris.patchSet);
-        lv2_atom_forge_key (&forge, uris.patchProperty);
-        lv2_atom_forge_urid (&forge, urids.toUrid (set.property.c_str()));
-        lv2_atom_forge_key (&forge, uris.patchValue);
-        lv2_atom_forge_float (&forge, set.value);
-        lv2_atom_forge_pop (&forge, &frame);
-
-        target.write ((uint32_t) settings.blockSize - 1, reinterpret_cast<const LV2_Atom*> (buffer));
+        writeObject (target, (uint32_t) settings.blockSize - 1, uris.patchSet, [&] (LV2_Atom_Forge& forge)
+        {
+            lv2_atom_forge_key (&forge, uris.patchProperty);
+            lv2_atom_forge_urid (&forge, urids.toUrid (set.property.c_str()));
+            lv2_atom_forge_key (&forge, uris.patchValue);
+            lv2_atom_forge_float (&forge, set.value);
+        });
     }
 
     void readOutput (ArdourCycle& cycle)

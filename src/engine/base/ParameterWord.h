@@ -30,6 +30,9 @@ namespace ParameterWord
     constexpr juce::uint32 kHostWrite = 0;
     constexpr juce::uint32 kInsideWrite = 1;
 
+    // The serial of the write after the one in `word`, marked with who writes it.
+    inline juce::uint32 nextSerial (juce::uint64 word, juce::uint32 writer) noexcept { return ((serialOf (word) & ~1u) + 2u) | writer; }
+
     // Serials wrap around; a difference below 2^31 still orders them.
     inline bool isNewer (juce::uint32 a, juce::uint32 b) noexcept { return (juce::int32) (a - b) > 0; }
 }

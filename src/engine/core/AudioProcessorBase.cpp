@@ -180,7 +180,7 @@ void AudioProcessorBase::readTransport()
         {
             if (context->isPlaying)
             {
-                const double elapsed = lastPosition.rate * (double) lastPosition.samplesSince / context->sampleRate;
+                const double elapsed = transportRate * (double) lastPosition.samplesSince / context->sampleRate;
                 context->ppqPosition = lastPosition.ppq + elapsed * context->bpm / 60.0;
                 context->timeInSeconds = lastPosition.seconds + elapsed;
             }
@@ -230,7 +230,7 @@ void AudioProcessorBase::readTransport()
     context->transportJumped = context->isPlaying
                             && (! wasPlaying || ! (std::abs (context->ppqPosition - expectedPpq) <= tolerance));
 
-    lastPosition = { true, context->ppqPosition, context->timeInSeconds, transportRate, 0 };
+    lastPosition = { true, context->ppqPosition, context->timeInSeconds, 0 };
 }
 
 void AudioProcessorBase::advanceTransport (int numSamples) noexcept
@@ -271,14 +271,7 @@ void AudioProcessorBase::idleTick()
     if (newValuesToAnnounce.load())
         tellHostValuesChanged();
 
-    if (deferred->pending() && bankLock.try_lock())
-    {
-        const bool loaded = runDeferredRequests();
-        unlockBank();
-
-        if (loaded)
-            programLoaded (false);
-    }
+    runDeferredRequestsIfFree();
 
     // Offline or not: a host may leave the offline flag set long after its export, and
     // while no blocks come the edits must still reach the engine.

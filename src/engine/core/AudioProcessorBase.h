@@ -179,6 +179,8 @@ protected:
     // holding the bank alone; a save that saw it change reads again.
     std::atomic<juce::uint32> immediateChanges { 0 };
 
+    // Take the bank alone, carrying out the requests kept meanwhile first; letting go
+    // tells of the programs they loaded.
     void lockBank();
     void unlockBank();
     // Carries out the kept requests; the caller holds the bank alone. True when one of
@@ -240,6 +242,8 @@ private:
     void loadProgramHoldingBank (int program);
     void programLoaded (bool notifyHost);
     void restore (const void* data, int sizeInBytes, bool wholeBank);
+    // A stored program value as a parameter takes it: within 0..1 (a NaN as 1).
+    static float programValue (float v) noexcept { return v < 0.0f ? 0.0f : juce::jmin (1.0f, v); }
     // The program index a saved state carries after the bank, or -1.
     static int programInTrailer (const void* data, size_t size) noexcept;
     bool restoreHoldingBank (const void* data, int sizeInBytes, bool wholeBank);
@@ -247,6 +251,10 @@ private:
     // Requests a host makes on one of its audio threads while the bank is busy.
     bool onHostAudioThread() const noexcept;
     void noteAudioThread() noexcept;
+    // Just took the bank alone (see lockBank).
+    void heldBankAlone();
+    // Set by kept requests carried out under the bank; unlockBank tells of them.
+    bool keptRequestsLoaded = false;
     template <typename Defer>
     bool lockBankOrDefer (Defer&& defer);
     enum class Deferral { done, refused, impossible };
@@ -279,10 +287,9 @@ private:
         bool known = false;
         double ppq = 0.0;
         double seconds = 0.0;
-        double rate = 1.0;   // the transport's speed then (LV2's time:speed), 1 when stopped
         juce::int64 samplesSince = 0;
     } lastPosition;
-    // Song time per sample of the block: the host's speed while playing, else 1.
+    // Song time per sample: the host's speed at its last report while playing, else 1.
     double transportRate = 1.0;
     bool bypassedLastBlock = false;
 
@@ -293,9 +300,9 @@ private:
     std::atomic<int> nextAudioThread { 0 };
 
     std::unique_ptr<DeferredRequests> deferred { std::make_unique<DeferredRequests>() };
-    // Where a state chunk is converted, sized once: a restore never allocates a bank.
     // The first factory program's values, the defaults hosts offer.
     float factoryDefaults[kNumParameters] {};
+    // Where a state chunk is converted, sized once: a restore never allocates a bank.
     std::unique_ptr<BankRecord> incomingBank { std::make_unique<BankRecord>() };
     std::unique_ptr<PresetBank::ConversionSpace> conversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
     // The same for an audio thread converting a chunk it keeps, without the bank.

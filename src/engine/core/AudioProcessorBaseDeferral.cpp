@@ -3,6 +3,7 @@
 #include "engine/base/ParameterWord.h"
 
 #include <cstring>
+#include <utility>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -36,11 +37,23 @@ bool AudioProcessorBase::onHostAudioThread() const noexcept
 void AudioProcessorBase::lockBank()
 {
     bankLock.lock();
+    heldBankAlone();
+}
+
+void AudioProcessorBase::heldBankAlone()
+{
+    // Whatever was kept meanwhile comes before this holder's own work.
+    keptRequestsLoaded = runDeferredRequests() || keptRequestsLoaded;
 }
 
 void AudioProcessorBase::unlockBank()
 {
+    const bool loaded = std::exchange (keptRequestsLoaded, false);
     bankLock.unlock();
+
+    if (loaded)
+        programLoaded (false);
+
     runDeferredRequestsIfFree();
 }
 
@@ -123,12 +136,12 @@ void AudioProcessorBase::storeProgramValues (const float* values, const uint64_t
 
     for (int i = 0; i < kNumParameters; ++i)
     {
-        const float v = values[i] < 0.0f ? 0.0f : juce::jmin (1.0f, values[i]);
+        const float v = programValue (values[i]);
 
         if (expected != nullptr)
         {
             juce::uint64 old = expected[i];
-            const auto serial = ((serialOf (old) & ~1u) + 2u) | kInsideWrite;
+            const auto serial = nextSerial (old, kInsideWrite);
 
             if (! parameterWords[i].compare_exchange_strong (old, pack (serial, fromFloat (v)),
                                                              std::memory_order_acq_rel, std::memory_order_relaxed))

@@ -96,7 +96,7 @@ bool AudioProcessorBase::storeParameter (int index, float v, juce::uint32 writer
         if (skipSameValue && toFloat (bitsOf (old)) == v)
             return false;
 
-        serial = ((serialOf (old) & ~1u) + 2u) | writer;
+        serial = nextSerial (old, writer);
 
         if (word.compare_exchange_weak (old, pack (serial, fromFloat (v)),
                                         std::memory_order_acq_rel, std::memory_order_relaxed))

@@ -64,7 +64,10 @@ bool AudioProcessorBase::lockBankOrDefer (Defer&& defer)
     if (onHostAudioThread())
     {
         if (bankLock.try_lock())
+        {
+            heldBankAlone();
             return true;
+        }
 
         if (defer())
             return false;
@@ -82,13 +85,11 @@ void AudioProcessorBase::readBank (Read&& read)
     // is made again.
     for (;;)
     {
-        bool loaded = false;
         juce::uint32 before = 0;
 
         if (deferred->pending())
         {
             lockBank();
-            loaded = runDeferredRequests();
             before = immediateChanges.load (std::memory_order_acquire);
             read();
             unlockBank();
@@ -99,9 +100,6 @@ void AudioProcessorBase::readBank (Read&& read)
             before = immediateChanges.load (std::memory_order_acquire);
             read();
         }
-
-        if (loaded)
-            programLoaded (false);
 
         if ((before & 1u) == 0 && immediateChanges.load (std::memory_order_acquire) == before)
             return;
@@ -128,12 +126,8 @@ void AudioProcessorBase::changeProgramName (int index, const juce::String& newNa
     if (! lockBankOrDefer ([&] { return deferName (index, newName.toRawUTF8()); }))
         return;
 
-    const bool loaded = runDeferredRequests();
     PresetBank::setName (bank.presets[index], newName.toRawUTF8());
     unlockBank();
-
-    if (loaded)
-        programLoaded (false);
 }
 
 void AudioProcessorBase::storeCurrentProgram()
@@ -155,9 +149,8 @@ void AudioProcessorBase::loadProgram (int program, bool notifyHost)
         return;
     }
 
-    // Kept requests first; this load then tells of every value anyway.
-    runDeferredRequests();
     loadProgramHoldingBank (program);
+    keptRequestsLoaded = false;   // this load tells of every value anyway
     unlockBank();
     programLoaded (notifyHost);
 }
@@ -180,8 +173,7 @@ void AudioProcessorBase::loadProgramHoldingBank (int program)
 
     for (int i = 0; i < kNumParameters; ++i)
     {
-        const float v = preset.values[i];
-        const float clamped = v < 0.0f ? 0.0f : juce::jmin (1.0f, v);
+        const float clamped = programValue (preset.values[i]);
         juce::uint32 serial = 0;
 
         holdUntilMs[i].store (0, std::memory_order_relaxed);
@@ -289,31 +281,24 @@ void AudioProcessorBase::restore (const void* data, int sizeInBytes, bool wholeB
     // thread may do it too, also when the bank is busy and the chunk is kept.
     auto deferral = Deferral::impossible;
 
-    if (! lockBankOrDefer ([&] { deferral = deferRestore (data, sizeInBytes, wholeBank); return deferral != Deferral::impossible; }))
+    bool restored = false;
+
+    if (lockBankOrDefer ([&] { deferral = deferRestore (data, sizeInBytes, wholeBank); return deferral != Deferral::impossible; }))
     {
-        if (deferral == Deferral::refused)
-        {
-            postMessage (wholeBank ? bankRefused : presetRefused);
-            return;
-        }
+        restored = restoreHoldingBank (data, sizeInBytes, wholeBank);
 
-        programLoaded (false);
+        if (restored)
+            keptRequestsLoaded = false;   // told of below with every value
 
-        if (! wholeBank)
-            postMessage (presetLoaded);
-
-        return;
+        unlockBank();
     }
-
-    const bool keptLoaded = runDeferredRequests();
-    const bool restored = restoreHoldingBank (data, sizeInBytes, wholeBank);
-    unlockBank();
+    else
+    {
+        restored = deferral == Deferral::done;
+    }
 
     if (! restored)
     {
-        if (keptLoaded)
-            programLoaded (false);
-
         postMessage (wholeBank ? bankRefused : presetRefused);
         return;
     }
