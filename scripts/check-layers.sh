@@ -4,8 +4,9 @@
 #   wavemodel  <-  engine  <-  editor  <-  plugin
 #
 # and inside the engine: base <- events <- core <- dsp, midi (midi may use dsp).
-# The wave model includes no JUCE header. Prints every include that breaks a rule and
-# fails if there is one.
+# The wave model includes no JUCE header, and the engine none of JUCE's GUI modules
+# (juce_gui_*, juce_graphics): it must run with no window system. Prints every include that
+# breaks a rule and fails if there is one.
 set -euo pipefail
 src=$(cd "${1:-$(dirname "$0")/../src}" && pwd)
 
@@ -55,6 +56,9 @@ while IFS= read -r -d '' file; do
             if [ "$own" -eq 1 ]; then
                 echo "$rel: the wave model includes JUCE: $target"
                 violations=$((violations + 1))
+            elif [ "$own" -ge 2 ] && [ "$own" -le 6 ] && [[ $target =~ ^juce_(gui_|graphics) ]]; then
+                echo "$rel: the engine includes a JUCE GUI module: $target"
+                violations=$((violations + 1))
             fi
             continue
         fi
@@ -82,7 +86,7 @@ while IFS= read -r -d '' file; do
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
 
 if [ "$violations" -ne 0 ]; then
-    echo "$violations includes run up a layer"
+    echo "$violations includes break the layering"
     exit 1
 fi
 
