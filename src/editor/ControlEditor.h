@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TimerSlave.h"
-#include "engine/events/EventDispatcherGui.h"
+#include "EventDispatcherGui.h"
 #include "engine/events/EventHandler.h"
 
 #include <vector>

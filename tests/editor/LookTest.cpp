@@ -7,6 +7,7 @@
 #include "editor/Layout.h"
 #include "editor/Menu.h"
 #include "editor/Palette.h"
+#include "editor/EditorEventIds.h"
 #include "engine/events/EventIds.h"
 
 #include <WobblorImages.h>
@@ -173,7 +174,7 @@ TEST (PopupMenuItems, SizesAndSeparators)
 
 TEST_F (Look, MenuTextColourFollowsItsEnabledState)
 {
-    Menu menu (&editor, AudioProcessor::kSpeedType, WobblorImages::menu_wide_png, WobblorImages::menu_wide_pngSize, 4);
+    Menu menu (&editor, ParameterTable::kSpeedType, WobblorImages::menu_wide_png, WobblorImages::menu_wide_pngSize, 4);
     menu.setLookAndFeel (&editor.getLayout());
     menu.addItem ("Beat Synced");
     menu.stepChanged (0);

@@ -2,6 +2,7 @@
 // reaches the processor's point parameters: creating, dragging past neighbours,
 // snapping, type cycling, deleting, steps drawing, hit ties and the host's gestures.
 #include "WaveFixture.h"
+#include "editor/EditorEventIds.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 

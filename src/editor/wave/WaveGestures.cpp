@@ -4,6 +4,7 @@
 #include "wavemodel/PointParameter.h"
 #include "editor/AudioEditorBase.h"
 #include "engine/events/EventIds.h"
+#include "editor/EditorEventIds.h"
 
 namespace
 {

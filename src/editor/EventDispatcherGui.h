@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EventDispatcher.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/base/OwnedTimer.h"
 
 // The editor's dispatcher: queues every event (from any thread) and delivers the queue
