@@ -90,9 +90,9 @@ void ProcessorBlockSmooth (benchmark::State& state)
     note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 200);
     fillNoise (buffer);
 
-    processor.setParameter (AudioProcessor::kSpeedType, 4.0f / 7.0f);   // "Hertz Retrig."
-    processor.setParameter (AudioProcessor::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
-    processor.setParameter (AudioProcessor::kSmooth, state.range (0) != 0 ? (float) std::sqrt (10.0 / 50.0) : 0.0f);
+    processor.setParameter (ParameterTable::kSpeedType, 4.0f / 7.0f);   // "Hertz Retrig."
+    processor.setParameter (ParameterTable::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
+    processor.setParameter (ParameterTable::kSmooth, state.range (0) != 0 ? (float) std::sqrt (10.0 / 50.0) : 0.0f);
 
     for (int i = 0; i < 4; ++i)
         processor.processBlock (buffer, noMidi);

@@ -30,8 +30,8 @@ constexpr int kBlock = 512;
 void setUp (AudioProcessor& processor, double hz, juce::AudioBuffer<float>& buffer)
 {
     processor.prepareToPlay (44100.0, kBlock);
-    processor.applyParameter (AudioProcessor::kSpeedType, valueOfStep (3, 7));
-    processor.applyParameter (AudioProcessor::kSpeed, (float) (std::log2 (hz / 0.02) / 18.0));
+    processor.applyParameter (ParameterTable::kSpeedType, valueOfStep (3, 7));
+    processor.applyParameter (ParameterTable::kSpeed, (float) (std::log2 (hz / 0.02) / 18.0));
 
     juce::MidiBuffer midi;
     for (int i = 0; i < 4; ++i)

@@ -95,7 +95,7 @@ void AllWavesRebuildingBlock (benchmark::State& state)
     {
         state.PauseTiming();
         for (int w = 0; w < kNumWaves; ++w)
-            waves->waveParameterChanged (AudioProcessor::kFirstWavePoint + 60 * w);
+            waves->waveParameterChanged (ParameterTable::kFirstWavePoint + 60 * w);
         if (secondStage)
             waves->prepareBlock (buffer);
         state.ResumeTiming();

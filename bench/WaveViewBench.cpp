@@ -28,8 +28,8 @@ struct OpenEditor
     {
         processor.prepareToPlay (44100.0, kBlock);
         // "Hertz Synced" at 1 Hz: the scope spans a second of audio, every column filled.
-        processor.applyParameter (AudioProcessor::kSpeedType, valueOfStep (3, 7));
-        processor.applyParameter (AudioProcessor::kSpeed, (float) (std::log2 (1.0 / 0.02) / 18.0));
+        processor.applyParameter (ParameterTable::kSpeedType, valueOfStep (3, 7));
+        processor.applyParameter (ParameterTable::kSpeed, (float) (std::log2 (1.0 / 0.02) / 18.0));
         editor.reset (static_cast<AudioEditor*> (processor.createEditor()));
         editor->drainParameterMailbox();
 

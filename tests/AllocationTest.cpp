@@ -68,15 +68,15 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
     for (int round = 0; round < 7; ++round)
     {
         // Queue host changes, edits and point changes (which schedule wave rebuilds).
-        p.setParameter (AudioProcessor::kSpeedType, valueOfStep (speedTypes[round], 7));
-        p.setParameter (AudioProcessor::kMix, 0.1f * (float) round);
+        p.setParameter (ParameterTable::kSpeedType, valueOfStep (speedTypes[round], 7));
+        p.setParameter (ParameterTable::kMix, 0.1f * (float) round);
         // "Phase" and "Smooth" in use too, on and off.
-        p.setParameter (AudioProcessor::kPhase, 0.13f * (float) round);
-        p.setParameter (AudioProcessor::kSmooth, round % 3 == 0 ? 0.0f : 0.2f * (float) round);
-        p.changeParameter (AudioProcessor::kUsedWave, valueOfStep (round % 10, 10), false);
+        p.setParameter (ParameterTable::kPhase, 0.13f * (float) round);
+        p.setParameter (ParameterTable::kSmooth, round % 3 == 0 ? 0.0f : 0.2f * (float) round);
+        p.changeParameter (ParameterTable::kUsedWave, valueOfStep (round % 10, 10), false);
         for (int point = 0; point < 6; ++point)
         {
-            const int base = AudioProcessor::kFirstWavePoint + 60 * (round % 10) + 3 * point;
+            const int base = ParameterTable::kFirstWavePoint + 60 * (round % 10) + 3 * point;
             p.setParameter (base, random.nextFloat());
             p.setParameter (base + 1, random.nextFloat());
             p.setParameter (base + 2, 0.25f * (float) (1 + point % 3));
@@ -111,7 +111,7 @@ TEST (AudioPath, StateAndProgramCallsOnTheAudioThreadAllocateNothingThere)
 {
     ProcessorProbe source;
     source.setCurrentProgram (7);
-    source.changeParameter (AudioProcessor::kMix, 0.375f, false);
+    source.changeParameter (ParameterTable::kMix, 0.375f, false);
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
@@ -140,7 +140,7 @@ TEST (AudioPath, StateAndProgramCallsOnTheAudioThreadAllocateNothingThere)
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (p.getCurrentProgram(), 7);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.375f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.375f);
 }
 
 // While another thread reads the bank (a save), a host's audio thread does not wait for
@@ -150,7 +150,7 @@ TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
 {
     ProcessorProbe source;
     source.setCurrentProgram (4);
-    source.changeParameter (AudioProcessor::kMix, 0.625f, false);
+    source.changeParameter (ParameterTable::kMix, 0.625f, false);
     juce::MemoryBlock state;
     source.getStateInformation (state);
 
@@ -186,6 +186,6 @@ TEST (AudioPath, TheAudioThreadNeverWaitsForTheBank)
     EXPECT_EQ (allocations, 0) << "keeping the requests allocated";
     EXPECT_EQ (p.getProgramName (2), "Kept");
     EXPECT_EQ (p.getCurrentProgram(), 4);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.625f) << "program 4 of the restored bank";
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.625f) << "program 4 of the restored bank";
 }
 } // namespace

@@ -204,7 +204,7 @@ TEST (IdleTimer, DrainsOnlyWhenTheHostHasStoppedCallingForAudio)
     p.expireAllHolds();
     p.processSilence (64);   // stamps lastBlockMs
 
-    p.setParameter (AudioProcessor::kMix, 0.5f);
+    p.setParameter (ParameterTable::kMix, 0.5f);
     p.idleTick();
     EXPECT_EQ (*p.model->mix.target, 1.0f) << "blocks are arriving";
 
@@ -226,12 +226,12 @@ TEST (IdleTimer, ANewInstanceIsIdleWhateverTheUptime)
         p.useFakeClock (uptime);
         p.expireAllHolds();
 
-        p.setParameter (AudioProcessor::kMix, 0.5f);
+        p.setParameter (ParameterTable::kMix, 0.5f);
         p.idleTick();
         EXPECT_EQ (*p.model->mix.target, 0.5f) << uptime;
 
         p.processSilence (64);
-        p.setParameter (AudioProcessor::kMix, 0.25f);
+        p.setParameter (ParameterTable::kMix, 0.25f);
         p.idleTick();
         EXPECT_EQ (*p.model->mix.target, 0.5f) << uptime << ": blocks are arriving";
 
@@ -251,11 +251,12 @@ TEST (IdleTimer, AnEditWhileStoppedIsPlayedWhollyByTheFirstBlock)
     {
         // Wave 1 becomes a single corner: its curve is its level throughout.
         for (int slot = 0; slot < kPointsPerWave; ++slot)
-            p.changeParameter (AudioProcessor::kFirstWavePoint + (slot < 20 ? 3 * slot : 600 + 3 * (slot - 20)) + 2, 0.0f, true);
+            p.changeParameter (ParameterTable::kFirstWavePoint + (slot < 20 ? 3 * slot : 600 + 3 * (slot - 20)) + 2,
+                               0.0f, true);
 
-        p.changeParameter (AudioProcessor::kFirstWavePoint, valueOfStep (4000, kWaveXSteps), true);
-        p.changeParameter (AudioProcessor::kFirstWavePoint + 1, 0.875f, true);
-        p.changeParameter (AudioProcessor::kFirstWavePoint + 2, valueOfStep (3, kWaveTypeSteps), true);
+        p.changeParameter (ParameterTable::kFirstWavePoint, valueOfStep (4000, kWaveXSteps), true);
+        p.changeParameter (ParameterTable::kFirstWavePoint + 1, 0.875f, true);
+        p.changeParameter (ParameterTable::kFirstWavePoint + 2, valueOfStep (3, kWaveTypeSteps), true);
     };
 
     FakePlayHead head;
@@ -313,14 +314,15 @@ TEST (IdleTimer, AWaveLeftHalfBuiltByTheLastBlockIsFinishedWhileStopped)
     p.processSilence (256);
 
     auto& wave = *p.getWaveProcessor()->getWave (0);
-    const int y = AudioProcessor::kFirstWavePoint + 1;
+    const int y = ParameterTable::kFirstWavePoint + 1;
 
     // Wave 1 becomes a single corner: its curve is its level throughout.
     for (int slot = 0; slot < kPointsPerWave; ++slot)
-        p.changeParameter (AudioProcessor::kFirstWavePoint + (slot < 20 ? 3 * slot : 600 + 3 * (slot - 20)) + 2, 0.0f, true);
+        p.changeParameter (ParameterTable::kFirstWavePoint + (slot < 20 ? 3 * slot : 600 + 3 * (slot - 20)) + 2, 0.0f,
+                           true);
 
-    p.changeParameter (AudioProcessor::kFirstWavePoint + 2, valueOfStep (3, kWaveTypeSteps), true);
-    p.changeParameter (AudioProcessor::kFirstWavePoint, valueOfStep (4000, kWaveXSteps), true);
+    p.changeParameter (ParameterTable::kFirstWavePoint + 2, valueOfStep (3, kWaveTypeSteps), true);
+    p.changeParameter (ParameterTable::kFirstWavePoint, valueOfStep (4000, kWaveXSteps), true);
     p.changeParameter (y, 0.875f, true);
     p.processSilence (256);
     ASSERT_EQ (wave.buildStage, 1) << "the host stops right after the first stage";
@@ -344,7 +346,7 @@ TEST (IdleTimer, AnOfflineFlagLeftSetDoesNotStopTheIdleTick)
     p.useFakeClock (1000000);
     p.setNonRealtime (true);
     p.processSilence (64);
-    p.changeParameter (AudioProcessor::kMix, 0.5f, false);
+    p.changeParameter (ParameterTable::kMix, 0.5f, false);
 
     p.advanceClock (1300);
     p.idleTick();

@@ -48,7 +48,7 @@ protected:
         {
             auto source = makeProcessor (GetParam());
             source->setCurrentProgram (3 * k + 2);
-            source->setParameter (AudioProcessor::kMix, 0.1f + 0.3f * (float) k);
+            source->setParameter (ParameterTable::kMix, 0.1f + 0.3f * (float) k);
             source->changeProgramName (k, "Bank " + juce::String (k));
             source->getStateInformation (banks[(size_t) k]);
             source->getCurrentProgramStateInformation (presets[(size_t) k]);
@@ -146,7 +146,7 @@ TEST_P (HostCallOrder, ARestoreKeptForTheBankIsOvertakenByNothing)
     // The review's cases: a restore then another restore, automation or a program change.
     const std::vector<std::vector<Call>> cases {
         { { Call::restoreBank, 0 }, { Call::restoreBank, 1 } },
-        { { Call::restoreBank, 0 }, { Call::parameter, AudioProcessor::kMix, 0.9f } },
+        { { Call::restoreBank, 0 }, { Call::parameter, ParameterTable::kMix, 0.9f } },
         { { Call::restoreBank, 2 }, { Call::program, 9 } },
         { { Call::program, 4 }, { Call::restoreBank, 1 }, { Call::rename, 4, 0.5f } },
     };
@@ -183,7 +183,7 @@ TEST_P (HostCallOrder, AnySequenceEndsAsTheSameCallsInOrder)
             c.a %= 3;
 
         if (c.kind == Call::parameter)
-            c.a = random() % 2 == 0 ? AudioProcessor::kMix : (int) (random() % kNumParameters);
+            c.a = random() % 2 == 0 ? ParameterTable::kMix : (int) (random() % kNumParameters);
 
         const auto where = places[random() % 4];
         const auto took = step (c, where, random() % 2 == 0);

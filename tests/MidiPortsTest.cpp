@@ -60,9 +60,9 @@ struct MidiPorts : public ::testing::Test
     MidiPortsProcessor& ports() { return static_cast<MidiPortsProcessor&> (*p->getMidiPortsProcessor()); }
 
     // As the drain applies it, on this thread; the device follows at the next service.
-    void requestDevice (int step)  { p->applyParameter (AudioProcessor::kMidiIn, valueOfStep (step, 4)); }
+    void requestDevice (int step) { p->applyParameter (ParameterTable::kMidiIn, valueOfStep (step, 4)); }
     void selectDevice (int step)   { requestDevice (step); ports().serviceDeviceRequests(); }
-    void setChannel (int channel)  { p->applyParameter (AudioProcessor::kMidiInChannel, valueOfStep (channel, 17)); }
+    void setChannel (int channel) { p->applyParameter (ParameterTable::kMidiInChannel, valueOfStep (channel, 17)); }
 
     void process (juce::MidiBuffer& midi, int numSamples = 512)
     {
@@ -75,8 +75,8 @@ struct MidiPorts : public ::testing::Test
 TEST_F (MidiPorts, DeviceListFixesTheStepsOfMidiIn)
 {
     EXPECT_EQ (ports().getMidiInputNames(), juce::StringArray ({ "Fake In A", "Fake In B", "Fake In C" }));
-    EXPECT_EQ (p->getParameterEntry (AudioProcessor::kMidiIn)->numSteps, 4);
-    EXPECT_EQ (p->getParameterEntry (AudioProcessor::kMidiIn), p->model->midiIn.get());
+    EXPECT_EQ (p->getParameterEntry (ParameterTable::kMidiIn)->numSteps, 4);
+    EXPECT_EQ (p->getParameterEntry (ParameterTable::kMidiIn), p->model->midiIn.get());
     EXPECT_TRUE (ports().hasNoMidiInput());
     EXPECT_EQ (devices.opens, 0);
 }
@@ -164,7 +164,7 @@ TEST_F (MidiPorts, ChannelFilterAndSampleZero)
 // host notes still play, and the host buffer comes back empty.
 TEST_F (MidiPorts, DeviceNotesPlayFromTheNextBlock)
 {
-    p->applyParameter (AudioProcessor::kSpeedType, valueOfStep (WaveLfo::kHertzRetrig, 7));
+    p->applyParameter (ParameterTable::kSpeedType, valueOfStep (WaveLfo::kHertzRetrig, 7));
     selectDevice (1);
     setChannel (0);
 
@@ -194,8 +194,8 @@ TEST_F (MidiPorts, OctaveAndNoteGiveTheFilter)
 
     for (const auto& c : cases)
     {
-        p->applyParameter (AudioProcessor::kMidiInOctave, valueOfStep (c.octave, 12));
-        p->applyParameter (AudioProcessor::kMidiInNote, valueOfStep (c.note, 12));
+        p->applyParameter (ParameterTable::kMidiInOctave, valueOfStep (c.octave, 12));
+        p->applyParameter (ParameterTable::kMidiInNote, valueOfStep (c.note, 12));
         EXPECT_EQ (p->getNoteFilter(), c.filter) << c.octave << "/" << c.note;
     }
 }
@@ -218,7 +218,7 @@ TEST_F (MidiPorts, FailingDeviceShowsTheErrorAndStaysOnHost)
     process (midi);
     EXPECT_EQ (midi.getNumEvents(), 1) << "host MIDI is left alone";
 
-    ports().steppedParameterChanged (AudioProcessor::kMidiIn, 9);
+    ports().steppedParameterChanged (ParameterTable::kMidiIn, 9);
     ports().serviceDeviceRequests();
     ASSERT_EQ (screen->texts.size(), 2u);
     EXPECT_EQ (screen->texts[1], error);
@@ -248,7 +248,7 @@ TEST_F (MidiPorts, OnlyTheLatestRequestIsCarriedOut)
 TEST_F (MidiPorts, OpeningNeverRunsOnTheAudioThread)
 {
     p->expireAllHolds();
-    p->setParameter (AudioProcessor::kMidiIn, valueOfStep (1, 4));
+    p->setParameter (ParameterTable::kMidiIn, valueOfStep (1, 4));
 
     std::thread audio ([&]
     {
@@ -368,9 +368,9 @@ TEST (MidiPortsAlsa, VirtualPortReachesTheProcessor)
     const int index = ports.getMidiInputNames().indexOf (name);
     ASSERT_GE (index, 0);
 
-    const int numSteps = p.getParameterEntry (AudioProcessor::kMidiIn)->numSteps;
-    p.applyParameter (AudioProcessor::kMidiInChannel, 0.0f);
-    p.applyParameter (AudioProcessor::kMidiIn, valueOfStep (index + 1, numSteps));
+    const int numSteps = p.getParameterEntry (ParameterTable::kMidiIn)->numSteps;
+    p.applyParameter (ParameterTable::kMidiInChannel, 0.0f);
+    p.applyParameter (ParameterTable::kMidiIn, valueOfStep (index + 1, numSteps));
     ports.serviceDeviceRequests();
     ASSERT_FALSE (ports.hasNoMidiInput());
 
@@ -399,8 +399,8 @@ TEST (ThreadStress, MidiPortFlood)
     MidiDeviceLayer::setOverride (previous);
     auto& ports = static_cast<MidiPortsProcessor&> (*p.getMidiPortsProcessor());
 
-    p.applyParameter (AudioProcessor::kMidiIn, valueOfStep (1, 4));
-    p.applyParameter (AudioProcessor::kMidiInChannel, valueOfStep (3, 17));
+    p.applyParameter (ParameterTable::kMidiIn, valueOfStep (1, 4));
+    p.applyParameter (ParameterTable::kMidiInChannel, valueOfStep (3, 17));
     ports.serviceDeviceRequests();
     ASSERT_FALSE (ports.hasNoMidiInput());
 
@@ -470,7 +470,7 @@ TEST (ThreadStress, MidiPortFlood)
 
     for (int k = 0; k < 300; ++k)
     {
-        ports.steppedParameterChanged (AudioProcessor::kMidiIn, k % 4);
+        ports.steppedParameterChanged (ParameterTable::kMidiIn, k % 4);
         ports.serviceDeviceRequests();
         std::this_thread::yield();
     }

@@ -35,8 +35,8 @@ struct OscilloscopeCapture : public ::testing::Test
     ScopeTraceSet& set() { return *p.getOscilloscope()->getScopeSource (0); }
     WaveLfo& lfo() { return *p.getTone().lfo; }
 
-    void setSpeedType (int type) { p.applyParameter (AudioProcessor::kSpeedType, valueOfStep (type, 7)); }
-    void setSpeed (float v)       { p.applyParameter (AudioProcessor::kSpeed, v); }
+    void setSpeedType (int type) { p.applyParameter (ParameterTable::kSpeedType, valueOfStep (type, 7)); }
+    void setSpeed (float v) { p.applyParameter (ParameterTable::kSpeed, v); }
 
     // Left carries the running sample count, right its negative, so every value names
     // the sample it came from.
@@ -108,7 +108,7 @@ TEST_F (OscilloscopeCapture, OneSetOfFourTracesAtDefaultLength)
     {
         EXPECT_EQ (set()[t].getColumns(), 580);
         EXPECT_EQ (set()[t].lastColumn, -1);
-        EXPECT_EQ (&set()[t].zoom, p.getParameterEntry (AudioProcessor::kScopeZoom));
+        EXPECT_EQ (&set()[t].zoom, p.getParameterEntry (ParameterTable::kScopeZoom));
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F (OscilloscopeCapture, AbsurdRatesStayInsideTheRows)
 TEST_F (OscilloscopeCapture, BeatSyncedColumnsFollowTheSongPosition)
 {
     setSpeedType (WaveLfo::kBeatSynced);
-    p.applyParameter (AudioProcessor::kLoopLength, valueOfStep (6, 18));   // one beat per cycle
+    p.applyParameter (ParameterTable::kLoopLength, valueOfStep (6, 18));   // one beat per cycle
     juce::AudioBuffer<float> empty (2, 16);
     juce::MidiBuffer midi;
 

@@ -113,6 +113,49 @@ TEST (ParameterTable, IdsAreDistinctAndStartWithALetter)
     EXPECT_EQ (ids.size(), 1224u);
 }
 
+// Names and steps disagreeing would show one name for two steps, or a step with none.
+TEST (ParameterTable, StepNamesCoverEveryStepTheEngineHas)
+{
+    ProcessorProbe p;
+    int named = 0;
+
+    for (int index = 0; index < kNumParameters; ++index)
+    {
+        const auto names = ParameterTable::stepNamesOf (index);
+
+        if (names.isEmpty())
+            continue;
+
+        ++named;
+        EXPECT_EQ (names.size(), p.getParameterEntry (index)->numSteps) << index;
+        EXPECT_EQ (names.size(), ParameterTable::rowAt (index).steps) << index;
+    }
+
+    EXPECT_EQ (named, 7 + 400) << "seven menus with fixed names, and every point's type";
+}
+
+// A quantity's text typed back into a host stands for a value with the same text: each
+// row's formatter and reader agree.
+TEST (ParameterTable, EveryQuantityTextReadsBackToItself)
+{
+    for (int index = 0; index < kNumParameters; ++index)
+    {
+        const auto& text = ParameterTable::rowAt (index).text;
+
+        if (text.format == nullptr)
+            continue;
+
+        ASSERT_NE (text.read, nullptr) << index;
+
+        for (float v : { 0.0f, 0.1f, 0.37f, 0.5f, 0.83f, 1.0f })
+        {
+            float read = -1.0f;
+            ASSERT_TRUE (text.read (text.format (v), read)) << index << " at " << v;
+            EXPECT_EQ (text.format (read), text.format (v)) << index << " at " << v;
+        }
+    }
+}
+
 // A slot without a text of its own shows its value with two decimals (the named
 // parameters show the editor's texts: see ValueTextsTest).
 TEST (ParameterText, TwoDecimals)
@@ -149,16 +192,16 @@ TEST (ProgramLoad, AHostChangeAfterALoadPlaysFromTheNextBlock)
     p.useFakeClock (1000000);
     p.processSilence (16);
     p.setCurrentProgram (3);
-    p.setParameter (AudioProcessor::kMix, 0.25f);
+    p.setParameter (ParameterTable::kMix, 0.25f);
     p.processSilence (16);
     EXPECT_EQ (*p.model->mix.target, 0.25f);
 
-    p.changeParameter (AudioProcessor::kMix, 0.5f, true);
-    p.setParameter (AudioProcessor::kMix, 0.75f);
+    p.changeParameter (ParameterTable::kMix, 0.5f, true);
+    p.setParameter (ParameterTable::kMix, 0.75f);
     p.processSilence (16);
     EXPECT_EQ (*p.model->mix.target, 0.5f) << "the editor's edit holds";
     p.setCurrentProgram (3);
-    p.setParameter (AudioProcessor::kMix, 0.125f);
+    p.setParameter (ParameterTable::kMix, 0.125f);
     p.processSilence (16);
     EXPECT_EQ (*p.model->mix.target, 0.125f) << "a program load ends the hold";
 }
@@ -168,27 +211,30 @@ TEST (ProgramLoad, AHostChangeAfterALoadPlaysFromTheNextBlock)
 TEST (ProgramLoad, DefaultsAreTheEditorsElseTheFirstProgramsValues)
 {
     ProcessorProbe p;
-    const std::pair<int, float> editorDefaults[] = {
-        { AudioProcessor::kSpeed, 0.5f }, { AudioProcessor::kMix, 1.0f }, { AudioProcessor::kPhase, 0.0f },
-        { AudioProcessor::kSmooth, 0.0f }, { AudioProcessor::kScopeZoom, 5.0f / 13.0f } };
+    const std::pair<int, float> editorDefaults[] = { { ParameterTable::kSpeed, 0.5f },
+                                                     { ParameterTable::kMix, 1.0f },
+                                                     { ParameterTable::kPhase, 0.0f },
+                                                     { ParameterTable::kSmooth, 0.0f },
+                                                     { ParameterTable::kScopeZoom, 5.0f / 13.0f } };
 
     for (const auto& [index, value] : editorDefaults)
         EXPECT_EQ (p.getParameterDefaultValue (index), value) << index;
 
     ProcessorProbe fresh;
-    for (const int index : { (int) AudioProcessor::kLoopLength, (int) AudioProcessor::kSpeedType,
-                             (int) AudioProcessor::kUsedWave, AudioProcessor::kFirstWavePoint + 1 })
+    for (const int index : { (int) ParameterTable::kLoopLength, (int) ParameterTable::kSpeedType,
+                             (int) ParameterTable::kUsedWave, ParameterTable::kFirstWavePoint + 1 })
         EXPECT_EQ (p.getParameterDefaultValue (index), fresh.getParameter (index)) << index;
 
     p.setCurrentProgram (7);
-    EXPECT_EQ (p.getParameterDefaultValue (AudioProcessor::kLoopLength), fresh.getParameter (AudioProcessor::kLoopLength))
+    EXPECT_EQ (p.getParameterDefaultValue (ParameterTable::kLoopLength),
+               fresh.getParameter (ParameterTable::kLoopLength))
         << "defaults do not follow the current program";
 }
 
 TEST_F (ChangeRing, HostChangeReachesEntryAtNextDrain)
 {
-    p.setParameter (AudioProcessor::kMix, 0.25f);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.25f);
+    p.setParameter (ParameterTable::kMix, 0.25f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.25f);
     EXPECT_EQ (*mix.target, 1.0f) << "not before the drain";
 
     p.drainParameterChanges();
@@ -199,29 +245,29 @@ TEST_F (ChangeRing, HostChangeReachesEntryAtNextDrain)
 TEST_F (ChangeRing, SameValueQueuesNothing)
 {
     const auto before = p.pendingChanges();
-    p.setParameter (AudioProcessor::kMix, p.getParameter (AudioProcessor::kMix));
+    p.setParameter (ParameterTable::kMix, p.getParameter (ParameterTable::kMix));
     EXPECT_EQ (p.pendingChanges(), before);
 }
 
 TEST_F (ChangeRing, OutOfRangeAndNaNHostValues)
 {
-    p.setParameter (AudioProcessor::kMix, 7.0f);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 1.0f);
-    p.setParameter (AudioProcessor::kMix, -3.0f);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.0f);
-    p.setParameter (AudioProcessor::kMix, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.0f);
+    p.setParameter (ParameterTable::kMix, 7.0f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 1.0f);
+    p.setParameter (ParameterTable::kMix, -3.0f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.0f);
+    p.setParameter (ParameterTable::kMix, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.0f);
     p.setParameter (-1, 0.5f);
     p.setParameter (1224, 0.5f);
 }
 
 TEST_F (ChangeRing, HostAutomationWaitsForTheHoldOfAnEdit)
 {
-    p.changeParameter (AudioProcessor::kMix, 0.2f, true);
+    p.changeParameter (ParameterTable::kMix, 0.2f, true);
     p.drainParameterChanges();
     ASSERT_EQ (*mix.target, 0.2f);
 
-    p.setParameter (AudioProcessor::kMix, 0.9f);
+    p.setParameter (ParameterTable::kMix, 0.9f);
     p.drainParameterChanges();
     EXPECT_EQ (*mix.target, 0.2f) << "held";
     EXPECT_EQ (p.pendingChanges(), 1u) << "carried to the next drain";
@@ -229,7 +275,7 @@ TEST_F (ChangeRing, HostAutomationWaitsForTheHoldOfAnEdit)
     p.drainParameterChanges();
     EXPECT_EQ (*mix.target, 0.2f) << "still held";
 
-    p.expireHold (AudioProcessor::kMix);
+    p.expireHold (ParameterTable::kMix);
     p.drainParameterChanges();
     EXPECT_EQ (*mix.target, 0.9f);
 }
@@ -237,28 +283,28 @@ TEST_F (ChangeRing, HostAutomationWaitsForTheHoldOfAnEdit)
 TEST_F (ChangeRing, HostChangeAfterEditBeforeDrainSurvives)
 {
     // Editor change, then host change, both pending at one drain.
-    p.changeParameter (AudioProcessor::kMix, 0.2f, true);
-    p.setParameter (AudioProcessor::kMix, 0.9f);
+    p.changeParameter (ParameterTable::kMix, 0.2f, true);
+    p.setParameter (ParameterTable::kMix, 0.9f);
     p.drainParameterChanges();
 
     EXPECT_EQ (*mix.target, 0.2f) << "the edit applies first";
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.9f) << "the host's value stays the latest";
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.9f) << "the host's value stays the latest";
 
-    p.expireHold (AudioProcessor::kMix);
+    p.expireHold (ParameterTable::kMix);
     p.drainParameterChanges();
     EXPECT_EQ (*mix.target, 0.9f);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.9f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.9f);
 }
 
 TEST_F (ChangeRing, EditAfterHostChangeWins)
 {
-    p.setParameter (AudioProcessor::kMix, 0.9f);
-    p.changeParameter (AudioProcessor::kMix, 0.2f, true);
+    p.setParameter (ParameterTable::kMix, 0.9f);
+    p.changeParameter (ParameterTable::kMix, 0.2f, true);
     p.drainParameterChanges();
-    p.expireHold (AudioProcessor::kMix);
+    p.expireHold (ParameterTable::kMix);
     p.drainParameterChanges();
     EXPECT_EQ (*mix.target, 0.2f);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.2f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.2f);
 }
 
 // A full ring loses nothing, and no writer waits for the callback lock because of it: a
@@ -275,19 +321,18 @@ TEST_F (ChangeRing, FullRingLosesNothingAndNeverWaits)
     });
     while (! locked) std::this_thread::yield();
 
-    auto writes = std::async (std::launch::async, [&]
-    {
-        p.setParameter (AudioProcessor::kMix, 0.4f);
-        p.changeParameter (AudioProcessor::kSpeed, 0.6f, false);
+    auto writes = std::async (std::launch::async, [&] {
+        p.setParameter (ParameterTable::kMix, 0.4f);
+        p.changeParameter (ParameterTable::kSpeed, 0.6f, false);
     });
     const bool returned = writes.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
     release = true;
     block.join();
     ASSERT_TRUE (returned) << "a writer waited for the callback lock";
 
-    EXPECT_EQ (p.getParameter (AudioProcessor::kSpeed), 0.6f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kSpeed), 0.6f);
     p.drainParameterChanges();
-    p.expireHold (AudioProcessor::kMix);
+    p.expireHold (ParameterTable::kMix);
     p.drainParameterChanges();
     EXPECT_EQ (*mix.target, 0.4f);
     EXPECT_EQ (*p.model->speed.target, 0.6f) << "an edit is never lost";
@@ -305,8 +350,8 @@ TEST (ParameterHold, EndsAtAnyAgeOfTheInstance)
         p.useFakeClock (age);
         auto& mix = *p.model->mix.target;
 
-        p.changeParameter (AudioProcessor::kMix, 0.2f, true);
-        p.setParameter (AudioProcessor::kMix, 0.9f);
+        p.changeParameter (ParameterTable::kMix, 0.2f, true);
+        p.setParameter (ParameterTable::kMix, 0.9f);
         p.drainParameterChanges();
         EXPECT_EQ (mix, 0.2f) << "held at age " << age;
 
@@ -319,7 +364,7 @@ TEST (ParameterHold, EndsAtAnyAgeOfTheInstance)
         {
             p.advanceClock (later);
             value += 0.1f;
-            p.setParameter (AudioProcessor::kMix, value);
+            p.setParameter (ParameterTable::kMix, value);
             p.drainParameterChanges();
             EXPECT_EQ (mix, value) << "at once, " << later << " ms later, age " << age;
         }
@@ -329,7 +374,7 @@ TEST (ParameterHold, EndsAtAnyAgeOfTheInstance)
 TEST_F (ChangeRing, OfflineHostChangeAppliesBeforeReturning)
 {
     p.setNonRealtime (true);
-    p.setParameter (AudioProcessor::kMix, 0.3f);
+    p.setParameter (ParameterTable::kMix, 0.3f);
     EXPECT_EQ (*mix.target, 0.3f);
     EXPECT_EQ (p.pendingChanges(), 0u);
 }
@@ -338,20 +383,20 @@ TEST_F (ChangeRing, OfflineHostChangeIsNotUndoneByAQueuedProgramLoad)
 {
     p.setNonRealtime (true);
     p.setCurrentProgram (3);
-    p.setParameter (AudioProcessor::kMix, 0.25f);
+    p.setParameter (ParameterTable::kMix, 0.25f);
     p.processSilence (16);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.25f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.25f);
     EXPECT_EQ (*mix.target, 0.25f);
 }
 
 TEST_F (ChangeRing, SteppedValueOnCurrentStepChangesNothing)
 {
     auto& loop = *p.model->loopLength.target;
-    p.setParameter (AudioProcessor::kLoopLength, valueOfStep (10, 18));
+    p.setParameter (ParameterTable::kLoopLength, valueOfStep (10, 18));
     p.drainParameterChanges();
     ASSERT_EQ (stepOfValue (loop, 18), 10);
 
-    p.setParameter (AudioProcessor::kLoopLength, valueOfStep (10, 18) + 0.01f);
+    p.setParameter (ParameterTable::kLoopLength, valueOfStep (10, 18) + 0.01f);
     p.drainParameterChanges();
     EXPECT_EQ (loop, valueOfStep (10, 18)) << "target keeps the exact step value";
 }
@@ -369,11 +414,11 @@ TEST_F (ChangeRing, EditsAreReportedToTheHostProgramLoadsOnlyWhenAsked)
     } host;
 
     p.addListener (&host);
-    p.changeParameter (AudioProcessor::kMix, 0.7f, true);
-    p.changeParameter (AudioProcessor::kSpeed, 0.1f, false);
-    p.setParameter (AudioProcessor::kMix, 0.2f);
+    p.changeParameter (ParameterTable::kMix, 0.7f, true);
+    p.changeParameter (ParameterTable::kSpeed, 0.1f, false);
+    p.setParameter (ParameterTable::kMix, 0.2f);
     ASSERT_EQ (host.changes.size(), 1u);
-    EXPECT_EQ (host.changes[0], std::make_pair ((int) AudioProcessor::kMix, 0.7f));
+    EXPECT_EQ (host.changes[0], std::make_pair ((int) ParameterTable::kMix, 0.7f));
 
     p.loadProgram (1, false);
     EXPECT_EQ (host.changes.size(), 1u);

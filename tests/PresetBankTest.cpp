@@ -1,4 +1,5 @@
 #include "plugin/FactoryBank.h"
+#include "plugin/FactoryPrograms.h"
 #include "engine/core/PresetBank.h"
 
 #include <gtest/gtest.h>
@@ -85,188 +86,25 @@ int pointIndex (int wave, int slot, int attribute)
                       : 624 + (wave - 1) * 60 + (slot - 21) * 3 + attribute;
 }
 
-struct ExpectedPoint
+// The stored step of an old speed type after conversion: "Beat Synced" or "Hertz Synced"
+// of the seven types.
+int convertedSpeedTypeStep (FactoryPrograms::SpeedType type)
 {
-    int slot;
-    float x, y, type;
-};
+    return type == FactoryPrograms::kHertzSynced ? 3 : 0;
+}
 
-struct ExpectedProgram
+// Points in use per wave: wave 1's listed points, and the flat wave's two from firstFlatWave on.
+std::vector<int> pointsInUse (const FactoryPrograms::Program& program)
 {
-    const char* name;
-    int loopLengthStep;
-    bool hertzSynced;
-    float speed;
-    int pointsInUse[10];
-    std::vector<ExpectedPoint> wave1;
-};
+    std::vector<int> counts (10, 0);
+    counts[0] = (int) program.wave1.size();
 
-// The factory presets as the user sees them: name, "Loop Length" step, "Hertz Synced"
-// (else "Beat Synced"), "Speed", points in use per wave, then wave 1 as {slot, x, y, type}.
-const std::vector<ExpectedProgram> kExpectedPrograms {
-    { "Left to Right", 12, false, 0.0f, { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.24892704f,  1.0f,         0.25f  },
-          {  2, 0.75107294f,  0.0f,         0.25f  },
-          {  3, 0.6223176f,   0.0f,         0.25f  },
-          {  4, 0.8755365f,   0.0f,         0.25f  },
-          {  5, 0.12660944f,  1.0f,         0.25f  },
-          {  6, 0.37553647f,  1.0f,         0.25f  },
-      } },
-    { "Left to Right 2", 12, false, 0.0f, { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  2, 0.37553647f,  0.49612403f,  0.25f  },
-          {  3, 0.6244635f,   0.5f,         0.25f  },
-          {  4, 0.8712446f,   0.50775194f,  0.25f  },
-          {  6, 0.12446352f,  0.49612403f,  0.25f  },
-          {  7, 0.2446352f,   1.0f,         0.75f  },
-          {  8, 0.74892706f,  0.0f,         0.75f  },
-      } },
-    { "Hard Left", 8, false, 0.0f, { 1, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.0f,         1.0f,         0.25f  },
-      } },
-    { "Ryhthm", 8, false, 0.0f, { 13, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.0f,         1.0f,         1.0f   },
-          {  2, 0.10454545f,  1.0f,         0.25f  },
-          {  3, 0.1560606f,   0.0f,         0.25f  },
-          {  4, 0.49389648f,  0.010695187f, 0.5f   },
-          {  5, 0.58181816f,  0.8395722f,   0.25f  },
-          {  6, 0.58787876f,  0.0f,         0.25f  },
-          {  7, 0.75f,        0.62566847f,  0.5f   },
-          {  8, 0.8121212f,   0.6363636f,   0.25f  },
-          {  9, 0.5f,         0.8449198f,   0.5f   },
-          { 10, 0.8181818f,   0.0f,         0.25f  },
-          { 11, 0.13484849f,  0.8181818f,   0.25f  },
-          { 12, 0.7439394f,   0.0f,         0.5f   },
-          { 13, 0.99545455f,  0.0f,         0.5f   },
-      } },
-    { "Fast to Slow", 8, true, 0.15500008f, { 8, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.0f,         0.0f,         0.5f   },
-          {  2, 0.023605151f, 1.0f,         0.5f   },
-          {  3, 0.26824033f,  1.0f,         0.5f   },
-          {  4, 0.08583691f,  0.0f,         0.5f   },
-          {  5, 0.19313304f,  0.0f,         0.5f   },
-          {  6, 0.45708156f,  0.007751938f, 0.5f   },
-          {  7, 0.667382f,    1.0f,         0.5f   },
-          {  8, 0.14377682f,  1.0f,         0.5f   },
-      } },
-    { "Swoosh", 10, false, 0.0f, { 5, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.63733906f,  0.5f,         0.75f  },
-          {  2, 0.74034333f,  0.0f,         0.25f  },
-          {  3, 0.0f,         0.49612403f,  0.75f  },
-          {  4, 0.9141631f,   0.003875969f, 0.25f  },
-          {  5, 0.99141634f,  1.0f,         0.5f   },
-      } },
-    { "Left to Right Shy", 10, false, 0.0f, { 4, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.0f,         0.5f,         0.75f  },
-          {  2, 0.24996948f,  0.75253415f,  0.25f  },
-          {  3, 0.49993896f,  0.5f,         0.75f  },
-          {  4, 0.74990845f,  0.24746586f,  0.25f  },
-      } },
-    { "Slow Walker", 10, true, 0.11500001f, { 2, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.24996948f,  1.0f,         0.75f  },
-          {  2, 0.74990845f,  0.0f,         0.75f  },
-      } },
-    { "Opponents", 10, false, 0.0f, { 4, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.008583691f, 1.0f,         0.75f  },
-          {  2, 0.5193133f,   0.0f,         0.75f  },
-          {  3, 0.46995708f,  1.0f,         0.75f  },
-          {  4, 0.9806867f,   0.0f,         0.75f  },
-      } },
-    { "I am Right", 10, false, 0.0f, { 6, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {
-          {  1, 0.0f,         1.0f,         0.5f   },
-          {  2, 0.15450644f,  0.0f,         0.75f  },
-          {  3, 0.94635195f,  0.0f,         0.75f  },
-          {  4, 0.066523604f, 1.0f,         0.5f   },
-          {  5, 0.9828326f,   0.0f,         0.25f  },
-          {  6, 0.12017167f,  0.0f,         0.25f  },
-      } },
-    { "Tonal Destruction", 10, true, 0.75000054f, { 18, 0, 0, 2, 2, 2, 2, 2, 2, 2 },
-      {
-          {  1, 0.51490647f,  0.010132145f, 0.25f  },
-          {  2, 0.16899088f,  0.25876644f,  0.25f  },
-          {  3, 0.2916603f,   0.3838618f,   0.75f  },
-          {  4, 0.18003723f,  0.46763512f,  0.5f   },
-          {  7, 0.10112599f,  0.5802179f,   0.5f   },
-          {  8, 0.1277654f,   0.31693473f,  0.25f  },
-          {  9, 0.33154312f,  0.8084048f,   0.25f  },
-          { 10, 0.9197156f,   0.39045382f,  0.5f   },
-          { 11, 0.06829209f,  0.75179297f,  0.75f  },
-          { 12, 0.3960819f,   0.33097324f,  0.25f  },
-          { 13, 0.04339202f,  0.4931791f,   0.25f  },
-          { 14, 0.7531659f,   0.5330668f,   0.75f  },
-          { 15, 0.84898233f,  0.42826626f,  0.75f  },
-          { 16, 0.4550975f,   0.16022217f,  0.25f  },
-          { 17, 0.14491472f,  0.451735f,    0.5f   },
-          { 18, 0.20301487f,  0.07043672f,  0.25f  },
-          { 19, 0.365323f,    0.5360576f,   0.25f  },
-          { 20, 0.93469834f,  0.27466658f,  0.25f  },
-      } },
-    { "Tonal Destruction 2", 10, true, 0.75000054f, { 18, 0, 0, 2, 2, 2, 2, 2, 2, 2 },
-      {
-          {  1, 0.29388788f,  0.4733726f,   0.25f  },
-          {  2, 0.6607061f,   0.9077731f,   0.75f  },
-          {  3, 0.5080712f,   0.8760949f,   0.25f  },
-          {  4, 0.19367734f,  0.74901575f,  0.5f   },
-          {  7, 0.8553904f,   0.525956f,    0.5f   },
-          {  8, 0.6119435f,   0.49485764f,  0.25f  },
-          {  9, 0.1601721f,   0.42475662f,  0.5f   },
-          { 10, 0.1205334f,   0.25049594f,  0.75f  },
-          { 11, 0.36385828f,  0.88747823f,  0.5f   },
-          { 12, 0.24228738f,  0.34766686f,  0.25f  },
-          { 13, 0.9055262f,   0.94662315f,  0.75f  },
-          { 14, 0.27567056f,  0.64265877f,  0.25f  },
-          { 15, 0.9849257f,   0.38001648f,  0.75f  },
-          { 16, 0.41799152f,  0.7776116f,   0.25f  },
-          { 17, 0.377712f,    0.7417524f,   0.25f  },
-          { 18, 0.42937353f,  0.70857877f,  0.25f  },
-          { 19, 0.44844526f,  0.3635975f,   0.5f   },
-          { 20, 0.7645784f,   0.9697562f,   0.5f   },
-      } },
-    { "Tonal Destruction 3", 10, true, 0.75000054f, { 18, 0, 0, 2, 2, 2, 2, 2, 2, 2 },
-      {
-          {  1, 0.39101645f,  0.4895474f,   0.25f  },
-          {  2, 0.27725732f,  0.44718772f,  0.25f  },
-          {  3, 0.32748467f,  0.04809717f,  0.25f  },
-          {  4, 0.949498f,    0.11160619f,  0.25f  },
-          {  7, 0.22309358f,  0.9369488f,   0.5f   },
-          {  8, 0.54011166f,  0.8382824f,   0.5f   },
-          {  9, 0.87379086f,  0.7170324f,   0.75f  },
-          { 10, 0.6184126f,   0.27918333f,  0.5f   },
-          { 11, 0.72869307f,  0.00430311f,  0.75f  },
-          { 12, 0.046290927f, 0.58937347f,  0.25f  },
-          { 13, 0.19514205f,  0.9808954f,   0.75f  },
-          { 14, 0.592353f,    0.017792292f, 0.25f  },
-          { 15, 0.66037047f,  0.38010803f,  0.75f  },
-          { 16, 0.5668121f,   0.60353404f,  0.25f  },
-          { 17, 0.2998993f,   0.5000458f,   0.25f  },
-          { 18, 0.40602973f,  0.54554886f,  0.5f   },
-          { 19, 0.9249336f,   0.7811518f,   0.25f  },
-          { 20, 0.64135975f,  0.6526383f,   0.5f   },
-      } },
-    { "Saw Destruction", 10, true, 0.6249999f, { 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 },
-      {
-          {  1, 0.0f,         1.0f,         0.75f  },
-          {  2, 0.99141634f,  0.0f,         0.75f  },
-      } },
-    { "Shrill", 5, true, 0.9000001f, { 4, 2, 2, 2, 2, 2, 2, 2, 2, 2 },
-      {
-          {  1, 0.0f,         1.0f,         0.75f  },
-          {  2, 0.1f,         1.0f,         0.75f  },
-          {  3, 0.23255815f,  0.0f,         0.5f   },
-          {  4, 0.9457364f,   0.0f,         0.5f   },
-      } },
-    { "Init", 10, false, 0.0f, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },
-      {} },
-};
+    if (program.firstFlatWave > 1)
+        for (int wave = program.firstFlatWave; wave <= 10; ++wave)
+            counts[(size_t) wave - 1] = 2;
+
+    return counts;
+}
 
 BankRecord& convertedFactoryBank()
 {
@@ -298,27 +136,29 @@ TEST (FactoryBankTest, IsVersionTwoBankOfVersionTwoPresets)
 
 TEST (FactoryBankTest, ConvertsToTheListedPresets)
 {
-    ASSERT_EQ (kExpectedPrograms.size(), 16u);
+    const auto& programs = FactoryPrograms::all();
+    ASSERT_EQ (programs.size(), 16u);
     const BankRecord& bank = convertedFactoryBank();
     EXPECT_EQ (bank.version, 5);
 
     for (int p = 0; p < 16; ++p)
     {
         SCOPED_TRACE ("program " + std::to_string (p));
-        const ExpectedProgram& expected = kExpectedPrograms[(size_t) p];
+        const auto& expected = programs[(size_t) p];
         const PresetRecord& preset = bank.presets[p];
         const float* v = preset.values;
+        const auto inUse = pointsInUse (expected);
 
         EXPECT_EQ (preset.version, 5);
         EXPECT_EQ (PresetBank::getName (preset), expected.name);
 
-        EXPECT_EQ (v[0], (float) expected.loopLengthStep / 18.0f);
-        EXPECT_EQ (stepOf (v[0], 18), expected.loopLengthStep);
+        EXPECT_EQ (v[0], (float) expected.loopLength / 18.0f);
+        EXPECT_EQ (stepOf (v[0], 18), (int) expected.loopLength);
         EXPECT_EQ (v[1], 0.0f);
         EXPECT_EQ (v[2], 0.0f);
         EXPECT_EQ (v[3], 1.0f);
-        EXPECT_EQ (v[4], expected.hertzSynced ? 0.42857143f : 0.0f);
-        EXPECT_EQ (stepOf (v[4], 7), expected.hertzSynced ? 3 : 0);
+        EXPECT_EQ (v[4], expected.speedType == FactoryPrograms::kHertzSynced ? 0.42857143f : 0.0f);
+        EXPECT_EQ (stepOf (v[4], 7), convertedSpeedTypeStep (expected.speedType));
         EXPECT_EQ (v[5], expected.speed);
         EXPECT_EQ (v[8], 0.0f);
         EXPECT_EQ (v[9], 0.05882353f);
@@ -341,11 +181,11 @@ TEST (FactoryBankTest, ConvertsToTheListedPresets)
 
         for (int wave = 1; wave <= 10; ++wave)
         {
-            int inUse = 0;
+            int used = 0;
             for (int slot = 1; slot <= 40; ++slot)
                 if (v[pointIndex (wave, slot, 2)] != 0.0f)
-                    ++inUse;
-            EXPECT_EQ (inUse, expected.pointsInUse[wave - 1]) << "wave " << wave;
+                    ++used;
+            EXPECT_EQ (used, inUse[(size_t) wave - 1]) << "wave " << wave;
         }
 
         std::vector<bool> listed (21, false);
@@ -362,7 +202,7 @@ TEST (FactoryBankTest, ConvertsToTheListedPresets)
         // The other waves in use hold the flat two-point wave.
         for (int wave = 2; wave <= 10; ++wave)
         {
-            if (expected.pointsInUse[wave - 1] == 0)
+            if (inUse[(size_t) wave - 1] == 0)
                 continue;
             SCOPED_TRACE ("wave " + std::to_string (wave));
             EXPECT_EQ (v[pointIndex (wave, 1, 0)], 0.0f);

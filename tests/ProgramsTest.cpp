@@ -75,7 +75,7 @@ TEST (Programs, InitialValuesAreProgramZero)
 TEST (Programs, BankRoundTripsBitExactly)
 {
     ProcessorProbe p;
-    p.changeParameter (AudioProcessor::kMix, 0.3f, false);
+    p.changeParameter (ParameterTable::kMix, 0.3f, false);
     p.changeProgramName (2, "Mine");
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
@@ -86,20 +86,20 @@ TEST (Programs, BankRoundTripsBitExactly)
     q.getStateInformation (again);
 
     EXPECT_EQ (saved, again);
-    EXPECT_EQ (q.getParameter (AudioProcessor::kMix), 0.3f);
+    EXPECT_EQ (q.getParameter (ParameterTable::kMix), 0.3f);
     EXPECT_EQ (q.getProgramName (2), juce::String ("Mine"));
 }
 
 TEST (Programs, SwitchingKeepsEditsInThePresetLeft)
 {
     ProcessorProbe p;
-    p.changeParameter (AudioProcessor::kMix, 0.25f, false);
+    p.changeParameter (ParameterTable::kMix, 0.25f, false);
     p.setCurrentProgram (3);
     EXPECT_EQ (p.getProgramName (p.getCurrentProgram()), juce::String ("Ryhthm"));
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 1.0f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 1.0f);
 
     p.setCurrentProgram (0);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), 0.25f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), 0.25f);
     p.setCurrentProgram (99);
     EXPECT_EQ (p.getCurrentProgram(), 0);
 }
@@ -108,7 +108,7 @@ TEST (Programs, BankLoadKeepsCurrentIndexAndMakesItsPresetLive)
 {
     ProcessorProbe source;
     source.setCurrentProgram (5);
-    source.changeParameter (AudioProcessor::kSpeed, 0.6f, false);
+    source.changeParameter (ParameterTable::kSpeed, 0.6f, false);
     juce::MemoryBlock saved;
     source.getStateInformation (saved);
 
@@ -117,7 +117,7 @@ TEST (Programs, BankLoadKeepsCurrentIndexAndMakesItsPresetLive)
     p.setCurrentProgram (5);
     p.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (p.getCurrentProgram(), 5);
-    EXPECT_EQ (p.getParameter (AudioProcessor::kSpeed), 0.6f);
+    EXPECT_EQ (p.getParameter (ParameterTable::kSpeed), 0.6f);
     p.processSilence (1);
     EXPECT_EQ (*p.model->speed.target, 0.6f);
     EXPECT_EQ (log.programLoads, 2);
@@ -128,7 +128,7 @@ TEST (Programs, RefusedChunksChangeNothingAndSayWhy)
 {
     ProcessorProbe p;
     MessageLog log (p);
-    p.changeParameter (AudioProcessor::kMix, 0.4f, false);
+    p.changeParameter (ParameterTable::kMix, 0.4f, false);
     const auto before = allValues (p);
     juce::MemoryBlock bankBefore;
     p.getStateInformation (bankBefore);
@@ -249,7 +249,7 @@ TEST (ProgramState, TheIndexTravelsWithTheStateOutsideVst2)
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
         a.setCurrentProgram (6);
-        a.changeParameter (AudioProcessor::kMix, 0.3f, false);
+        a.changeParameter (ParameterTable::kMix, 0.3f, false);
         juce::MemoryBlock state;
         a.getStateInformation (state);
         EXPECT_EQ (state.getSize(), c.size) << (int) c.wrapper;
@@ -258,7 +258,7 @@ TEST (ProgramState, TheIndexTravelsWithTheStateOutsideVst2)
         b.setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (b.getCurrentProgram(), c.restored) << (int) c.wrapper;
         if (c.restored == 6)
-            EXPECT_EQ (b.getParameter (AudioProcessor::kMix), 0.3f) << "the edited value is live";
+            EXPECT_EQ (b.getParameter (ParameterTable::kMix), 0.3f) << "the edited value is live";
     }
 }
 

@@ -117,21 +117,12 @@ struct ReferenceTrace
 
     void feedFast (const float* samples, int n, int cols, double b)
     {
-        double pos = position;
-        int last = lastColumn;
+        // The skip itself is checked against one-by-one feeding in OscilloscopeTest.
+        const auto skip = ScopeTrace::skipOverwritten (n, b, cols, position, lastColumn);
+        double pos = skip.position;
+        int last = skip.lastColumn;
         float low = gatherMin, high = gatherMax;
-        int first = 0;
-
-        if ((double) n * b >= (double) (cols + 1))
-        {
-            const int d = (int) ((double) cols / b) + 2;
-            if (d < n)
-            {
-                pos = std::fmod (pos + (double) (n - d) * b, (double) cols);
-                last = (int) pos - 1;
-                first = n - d;
-            }
-        }
+        const int first = skip.first;
 
         int c = (int) pos < cols - 1 ? (int) pos : cols - 1;
 

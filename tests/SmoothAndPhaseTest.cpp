@@ -41,11 +41,11 @@ public:
     {
         for (int slot = 0; slot < kPointsPerWave; ++slot)
         {
-            set (PointParameter::indexOf (AudioProcessor::kFirstWavePoint, wave, slot, PointParameter::kX),
+            set (PointParameter::indexOf (ParameterTable::kFirstWavePoint, wave, slot, PointParameter::kX),
                  valueOfStep (points.x[slot], kWaveXSteps));
-            set (PointParameter::indexOf (AudioProcessor::kFirstWavePoint, wave, slot, PointParameter::kY),
+            set (PointParameter::indexOf (ParameterTable::kFirstWavePoint, wave, slot, PointParameter::kY),
                  points.y[slot]);
-            set (PointParameter::indexOf (AudioProcessor::kFirstWavePoint, wave, slot, PointParameter::kType),
+            set (PointParameter::indexOf (ParameterTable::kFirstWavePoint, wave, slot, PointParameter::kType),
                  valueOfStep (points.type[slot], kWaveTypeSteps));
         }
     }
@@ -55,7 +55,7 @@ public:
     std::vector<float> render (int samples, const std::vector<int>& notes = {},
                                const std::function<void (int firstSample)>& beforeBlock = {})
     {
-        set (AudioProcessor::kMix, 1.0f);
+        set (ParameterTable::kMix, 1.0f);
         std::vector<float> left;
 
         for (int start = 0; start < samples; start += kBlock)
@@ -142,15 +142,15 @@ const JumpCase jumpCases[] = {
     // "Left to Right" retriggered at beats 0.5, 1.3 and 2.7 (120 bpm).
     { "Retrigger", [] (Instance& i)
       {
-          i.setStep (AudioProcessor::kSpeedType, 1, 7);
+          i.setStep (ParameterTable::kSpeedType, 1, 7);
           return i.render (3 * 44100, { 11025, 28665, 59535 });
       } },
     // A drawn step, played at 2 Hz.
     { "DrawnStep", [] (Instance& i)
       {
           i.setWave (0, stepWave (0.1f, 0.9f));
-          i.setStep (AudioProcessor::kSpeedType, 4, 7);
-          i.set (AudioProcessor::kSpeed, speedForHertz (2.0));
+          i.setStep (ParameterTable::kSpeedType, 4, 7);
+          i.set (ParameterTable::kSpeed, speedForHertz (2.0));
           return i.render (44100);
       } },
     // "Used Wave" switched from a wave held left to one held right, mid-play.
@@ -158,11 +158,11 @@ const JumpCase jumpCases[] = {
       {
           i.setWave (0, flatWave (0.9f));
           i.setWave (1, flatWave (0.1f));
-          i.setStep (AudioProcessor::kUsedWave, 0, 10);
+          i.setStep (ParameterTable::kUsedWave, 0, 10);
           return i.render (20 * kBlock, {}, [&i] (int start)
           {
               if (start == 10 * kBlock)
-                  i.setStep (AudioProcessor::kUsedWave, 1, 10);
+                  i.setStep (ParameterTable::kUsedWave, 1, 10);
           });
       } },
 };
@@ -173,7 +173,7 @@ class SmoothJumps : public ::testing::TestWithParam<JumpCase> {};
 TEST_P (SmoothJumps, AreRampsOfAtMostAFullSwingPerSmoothTime)
 {
     Instance plain, smoothed;
-    smoothed.set (AudioProcessor::kSmooth, smoothForMs (10.0));
+    smoothed.set (ParameterTable::kSmooth, smoothForMs (10.0));
 
     const auto before = panPositions (GetParam().render (plain));
     const auto after = panPositions (GetParam().render (smoothed));
@@ -196,9 +196,9 @@ TEST (Smooth, ASineAtOneHertzPassesBitForBit)
     {
         Instance i (15);   // "Init": no points anywhere
         i.setWave (0, sine);
-        i.setStep (AudioProcessor::kSpeedType, 4, 7);
-        i.set (AudioProcessor::kSpeed, speedForHertz (1.0));
-        i.set (AudioProcessor::kSmooth, smoothOn ? smoothForMs (10.0) : 0.0f);
+        i.setStep (ParameterTable::kSpeedType, 4, 7);
+        i.set (ParameterTable::kSpeed, speedForHertz (1.0));
+        i.set (ParameterTable::kSmooth, smoothOn ? smoothForMs (10.0) : 0.0f);
         i.warmUp();
         outputs[smoothOn] = i.render (2 * 44100);
     }
@@ -217,10 +217,9 @@ TEST (Smooth, ChangesOfMixAreNotItsBusiness)
     for (int smoothOn = 0; smoothOn < 2; ++smoothOn)
     {
         Instance i (0);
-        i.set (AudioProcessor::kSmooth, smoothOn ? smoothForMs (50.0) : 0.0f);
-        outputs[smoothOn] = i.render (4 * kBlock, {}, [&i] (int start)
-        {
-            i.p.setParameter (AudioProcessor::kMix, start < 2 * kBlock ? 1.0f : 0.0f);
+        i.set (ParameterTable::kSmooth, smoothOn ? smoothForMs (50.0) : 0.0f);
+        outputs[smoothOn] = i.render (4 * kBlock, {}, [&i] (int start) {
+            i.p.setParameter (ParameterTable::kMix, start < 2 * kBlock ? 1.0f : 0.0f);
         });
     }
 
@@ -240,9 +239,9 @@ TEST (Phase, ARetriggerStartsAQuarterIntoTheCycle)
     {
         Instance i (15);
         i.setWave (0, wave);
-        i.setStep (AudioProcessor::kSpeedType, 4, 7);
-        i.set (AudioProcessor::kSpeed, speedForHertz (1.0));
-        i.set (AudioProcessor::kPhase, k == 0 ? 0.25f : 0.0f);
+        i.setStep (ParameterTable::kSpeedType, 4, 7);
+        i.set (ParameterTable::kSpeed, speedForHertz (1.0));
+        i.set (ParameterTable::kPhase, k == 0 ? 0.25f : 0.0f);
         i.warmUp();
         pans[k] = panPositions (i.render (44100, { 0 }));
     }
@@ -272,8 +271,8 @@ TEST (Smooth, APlaybackFromAPositionIsTheSameWhateverRanBefore)
             if (p.getProgramName (k) == "Left to Right Shy")
                 p.setCurrentProgram (k);
 
-        p.setParameter (AudioProcessor::kSmooth, smoothForMs (8.0));
-        p.setParameter (AudioProcessor::kPhase, 0.25f);
+        p.setParameter (ParameterTable::kSmooth, smoothForMs (8.0));
+        p.setParameter (ParameterTable::kPhase, 0.25f);
         p.expireAllHolds();
         juce::AudioBuffer<float> buffer (2, kBlock);
         std::vector<float> out;
@@ -299,7 +298,7 @@ TEST (Smooth, APlaybackFromAPositionIsTheSameWhateverRanBefore)
         for (int k = 0; k < earlierBlocks; ++k)
             block (false);
 
-        p.setParameter (AudioProcessor::kMix, 0.8f);
+        p.setParameter (ParameterTable::kMix, 0.8f);
         p.expireAllHolds();
         head.playing = true;
         head.ppq = 8.0;

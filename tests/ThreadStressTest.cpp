@@ -255,8 +255,14 @@ TEST (ThreadStress, TheNewestWriteWinsEverywhere)
     p.expireAllHolds();
 
     // Continuous and stepped parameters and wave points.
-    const int shared[] = { AudioProcessor::kMix, AudioProcessor::kSpeed, AudioProcessor::kLoopLength,
-                           AudioProcessor::kUsedWave, 25, 26, 28, 29 };
+    const int shared[] = { ParameterTable::kMix,
+                           ParameterTable::kSpeed,
+                           ParameterTable::kLoopLength,
+                           ParameterTable::kUsedWave,
+                           25,
+                           26,
+                           28,
+                           29 };
     constexpr int kRounds = 1500;
     constexpr int kWriters = 6;
     RoundBarrier start (kWriters + 1), end (kWriters + 1);
@@ -391,8 +397,8 @@ TEST (ThreadStress, EditorsOpeningAndClosingLeaveTheSoundAlone)
                     for (int i = 0; i < 256; ++i)
                         buffer.setSample (c, i, std::sin ((float) (block * 256 + i) * (c == 0 ? 0.031f : 0.047f)));
 
-                p.setParameter (AudioProcessor::kMix, random.nextFloat());
-                p.setParameter (AudioProcessor::kFirstWavePoint + 1 + 3 * random.nextInt (4), random.nextFloat());
+                p.setParameter (ParameterTable::kMix, random.nextFloat());
+                p.setParameter (ParameterTable::kFirstWavePoint + 1 + 3 * random.nextInt (4), random.nextFloat());
                 if (block % 100 == 0)
                     p.setCurrentProgram (block / 100 % 16);
 

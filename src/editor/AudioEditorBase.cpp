@@ -51,8 +51,10 @@ void AudioEditorBase::detachFromProcessor() noexcept
 
 const juce::String& AudioEditorBase::startupTip()
 {
-    static const juce::String tip = juce::String ("Wobblor2").removeCharacters ("23") + " 2.3.1"
-                                  + "\n\nClick the Quillmark logo for additional information.";
+    // The product's family name without its generation, then the release: "Wobblor 2.3.1".
+    static const juce::String tip = juce::String (JucePlugin_Name).trimCharactersAtEnd ("0123456789") + " "
+                                    + JucePlugin_VersionString + "\n\nClick the " + JucePlugin_Manufacturer
+                                    + " logo for additional information.";
     return tip;
 }
 

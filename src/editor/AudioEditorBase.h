@@ -4,6 +4,7 @@
 #include "Layout.h"
 #include "engine/base/OwnedTimer.h"
 #include "engine/core/EditorMailbox.h"
+#include "engine/core/ParameterCount.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,7 +31,6 @@ class AudioEditorBase : public juce::AudioProcessorEditor,
                         public EditorMailbox
 {
 public:
-    static constexpr int kNumParameters = 1224;
     static constexpr int kTickMs = 50;
 
     explicit AudioEditorBase (AudioProcessorBase& processor);

@@ -8,7 +8,7 @@ juce::File overrideFile;
 std::unique_ptr<juce::PropertiesFile> open()
 {
     juce::PropertiesFile::Options options;
-    options.applicationName = "Wobblor2";
+    options.applicationName = JucePlugin_Name;
     options.filenameSuffix = ".settings";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;   // saved at once, by saveIfNeeded
@@ -26,7 +26,7 @@ juce::File EditorSettings::file()
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
     const auto config = juce::File::isAbsolutePath (xdg) ? juce::File (xdg)
                                                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    return config.getChildFile ("Quillmark").getChildFile ("Wobblor2.settings");
+    return config.getChildFile (JucePlugin_Manufacturer).getChildFile (juce::String (JucePlugin_Name) + ".settings");
 }
 
 void EditorSettings::setFileForTests (const juce::File& f)

@@ -2,7 +2,7 @@
 #include "AudioProcessor.h"
 #include "engine/core/AudioProcessorMixin.h"
 #include "engine/core/EngineModel.h"
-#include "ParameterDefaults.h"
+#include "ParameterTable.h"
 #include "ValueFormatters.h"
 #include "editor/Button.h"
 #include "editor/ButtonRow.h"
@@ -19,6 +19,7 @@
 #include "editor/Palette.h"
 #include "editor/wave/WaveControl.h"
 #include "engine/events/EventIds.h"
+#include "editor/EditorEventIds.h"
 #include "engine/dsp/OscilloscopeProcessor.h"
 
 #include <WobblorImages.h>
@@ -68,12 +69,12 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     addShowWaveButton()->setCallbacks ([this] { showUsedWave(); });
 
     auto& m = *engineModel;
-    addKnob (m.speed, "Speed", 460, 35, ValueFormatters::speed, {}, ParameterDefaults::kSpeed);
-    addKnob (m.mix, "Mix", 415, 213, ValueFormatters::mix,
-             "Set the balance between the processed and original audio signal. A value of 0% will only play the "
-             "original audio signal.", ParameterDefaults::kMix);
-    addKnob (m.phase, "Phase", kPhaseKnobX, 213, ValueFormatters::phase, juce::CharPointer_UTF8 (kPhaseTip), ParameterDefaults::kPhase);
-    addKnob (m.smooth, "Smooth", kSmoothKnobX, 213, ValueFormatters::smooth, kSmoothTip, ParameterDefaults::kSmooth);
+    addParameterKnob (ParameterTable::kSpeed, 460, 35, {});
+    addParameterKnob (ParameterTable::kMix, 415, 213,
+                      "Set the balance between the processed and original audio signal. A value of 0% will only "
+                      "play the original audio signal.");
+    addParameterKnob (ParameterTable::kPhase, kPhaseKnobX, 213, juce::CharPointer_UTF8 (kPhaseTip));
+    addParameterKnob (ParameterTable::kSmooth, kSmoothKnobX, 213, kSmoothTip);
 
     auto* waveSwitch = new Switch (this, m.visibleWave.index);
     waveSwitch->setTopLeftPosition (20, 16);
@@ -84,7 +85,8 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     // The switch stays above the wave view.
     waveSwitch->toFront (false);
 
-    addButtonWithParameter (m.scopeZoom.index, 307, 16, ParameterDefaults::kScopeZoom,
+    addButtonWithParameter (ParameterTable::kScopeZoom, 307, 16,
+                            ParameterTable::named[ParameterTable::kScopeZoom].editorDefault,
                             "Click and move mouse up/down to zoom oscilloscope.\n\nCTRL-click to set the "
                             "oscilloscope's default zooming.");
 
@@ -99,6 +101,13 @@ AudioEditor::AudioEditor (AudioProcessor& p)
     applyScale();
 
     start();
+}
+
+Knob* AudioEditor::addParameterKnob (int index, int x, int y, const juce::String& tip)
+{
+    const auto& row = ParameterTable::rowAt (index);
+    return addKnob (*ParameterTable::entryOf (*engineModel, index), row.name, x, y, row.text.format, tip,
+                    row.editorDefault);
 }
 
 AudioEditor::~AudioEditor()
@@ -161,7 +170,7 @@ void AudioEditor::addWaveView()
                                   scope != nullptr ? scope->getScopeSource (0) : nullptr);
     view->setNameText ("Panning");
     // The readout shows the pan position: a wave value of 1 is full left.
-    view->setValueFormatter ([] (float value) { return ValueFormatters::pan (1.0f - value); });
+    view->setValueFormatter (ValueFormatters::pointValue);
     view->setTopLeftPosition (35, 0);
     view->setVisible (true);
     background->addChildComponent (view);
@@ -284,28 +293,25 @@ void AudioEditor::addMenus()
     background->addChildComponent (channel);
     channel->setTopLeftPosition (455, 138);
     addControl (m.midiInChannel.index, channel);
-    for (int c = 0; c < m.midiInChannel.numSteps; ++c)
-        channel->addItem (ValueFormatters::channelName (c));
+    for (const auto& name : ParameterTable::stepNamesOf (ParameterTable::kMidiInChannel))
+        channel->addItem (name);
 
-    auto* octave = addMenu (m.midiInOctave, 371, 155, menu_wide_png, menu_wide_pngSize, 4, kNoteTip);
-    for (int o = 0; o < m.midiInOctave.numSteps; ++o)
-        octave->addItem (ValueFormatters::octaveName (o));
+    addParameterMenu (ParameterTable::kMidiInOctave, 371, 155, menu_wide_png, menu_wide_pngSize, 4, kNoteTip);
+    addParameterMenu (ParameterTable::kMidiInNote, 455, 155, menu_narrow_png, menu_narrow_pngSize, 4, kNoteTip);
+    addParameterMenu (ParameterTable::kSpeedType, 371, 54, menu_wide_png, menu_wide_pngSize, 4, kSpeedTypeTip);
+    addParameterMenu (ParameterTable::kLoopLength, 371, 74, menu_wide_png, menu_wide_pngSize, 4, {});
+    addParameterMenu (ParameterTable::kUsedWave, 371, 34, menu_used_wave_png, menu_used_wave_pngSize, 2, {});
+}
 
-    auto* note = addMenu (m.midiInNote, 455, 155, menu_narrow_png, menu_narrow_pngSize, 4, kNoteTip);
-    for (auto* name : ValueFormatters::noteNames)
-        note->addItem (name);
+Menu* AudioEditor::addParameterMenu (int index, int x, int y, const void* png, int pngSize, int states,
+                                     const juce::String& tip)
+{
+    auto* menu = addMenu (*ParameterTable::entryOf (*engineModel, index), x, y, png, pngSize, states, tip);
 
-    auto* speedType = addMenu (m.speedType, 371, 54, menu_wide_png, menu_wide_pngSize, 4, kSpeedTypeTip);
-    for (auto* name : ValueFormatters::speedTypeNames)
-        speedType->addItem (name);
+    for (const auto& name : ParameterTable::stepNamesOf (index))
+        menu->addItem (name);
 
-    auto* loop = addMenu (m.loopLength, 371, 74, menu_wide_png, menu_wide_pngSize, 4, {});
-    for (auto* name : ValueFormatters::loopLengthNames)
-        loop->addItem (name);
-
-    auto* used = addMenu (m.usedWave, 371, 34, menu_used_wave_png, menu_used_wave_pngSize, 2, {});
-    for (int w = 0; w < 10; ++w)
-        used->addItem (ValueFormatters::waveName (w));
+    return menu;
 }
 
 void AudioEditor::showUsedWave()

@@ -30,6 +30,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    // A knob for a row of the parameter table: its name, value text and default come from there.
+    Knob* addParameterKnob (int index, int x, int y, const juce::String& tip);
+    // A menu for a row with step names: one item per step, in step order.
+    Menu* addParameterMenu (int index, int x, int y, const void* png, int pngSize, int states, const juce::String& tip);
     void addMenus();
     void addAboutScreen();
     void addTipView();

@@ -1,6 +1,6 @@
 #include "AudioProcessor.h"
 #include "FactoryBank.h"
-#include "ParameterDefaults.h"
+#include "ParameterTable.h"
 #include "ToneWobblor.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/EngineModel.h"
@@ -20,23 +20,7 @@ AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build()
     setOscilloscope (new OscilloscopeProcessor (*this));
     setMidiPortsProcessor (new MidiPortsProcessor (*this));
 
-    registerParameter (model->loopLength, "Loop Length", kParameterPlain);
-    registerParameter (model->usedWave, "Used Wave", kParameterPlain);
-    registerParameter (model->visibleWave, "Visible Wave", kParameterPlain);
-    registerReserved (1);
-    registerParameter (model->speedType, "Speed Type", kParameterPlain);
-    registerParameter (model->speed, "Speed", kParameterPlain);
-    registerParameter (model->phase, "Phase", kParameterPlain);
-    registerReserved (1);
-    midiPortsProcessor->addMidiInputParameters();
-    registerReserved (2);
-    oscilloscope->addScopeParameters();
-    registerReserved (1);
-    registerParameter (model->mix, "Mix", kParameterPlain);
-    registerParameter (model->smooth, "Smooth", kParameterPlain);
-    registerReserved (6);
-    waveProcessor->addWaveParameters();
-    jassert (parameterCount == kNumParameters);
+    registerParameters();
 
     valueTexts = std::make_unique<ValueTexts> (midiPortsProcessor->getMidiInputNames());
 
@@ -47,7 +31,7 @@ AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build()
         waveEditorState.displayUpdated[w] = &waveProcessor->getWave (w)->displayUpdated;
     }
 
-    waveEditorState.firstPointParameter = kFirstWavePoint;
+    waveEditorState.firstPointParameter = ParameterTable::kFirstWavePoint;
     subscribe (kEventProgramLoaded);
 
     smoother = std::make_unique<ControlSmoother> (*this, model->mixSignal);
@@ -73,6 +57,29 @@ AudioProcessor::~AudioProcessor()
     smoother.reset();
 }
 
+void AudioProcessor::registerParameters()
+{
+    for (int index = 0; index < kNumParameters; ++index)
+    {
+        const auto& row = ParameterTable::rowAt (index);
+        auto* entry = ParameterTable::entryOf (*model, index);
+
+        if (entry == nullptr)
+        {
+            registerReserved (1);
+            continue;
+        }
+
+        if (row.steps != ParameterTable::kStepsOfThePorts)
+            entry->numSteps = row.steps;
+
+        const bool isPoint = index >= ParameterTable::kFirstWavePoint;
+        registerParameter (*entry, ParameterTable::nameOf (index), isPoint ? kParameterWavePoint : kParameterPlain);
+    }
+
+    jassert (parameterCount == kNumParameters);
+}
+
 void AudioProcessor::respond (const Event& event)
 {
     // A new program replaces every wave, so older edits can no longer be undone. This may
@@ -85,7 +92,7 @@ void AudioProcessor::steppedParameterChanged (int index, int step)
 {
     AudioProcessorNotesBase::steppedParameterChanged (index, step);
 
-    if (index == kUsedWave && tone != nullptr)
+    if (index == ParameterTable::kUsedWave && tone != nullptr)
         tone->lfo->useWave (step);
 }
 
@@ -144,7 +151,8 @@ bool AudioProcessor::valueOfText (int index, const juce::String& text, float& va
 float AudioProcessor::getParameterDefaultValue (int index)
 {
     float value = 0.0f;
-    return ParameterDefaults::editorDefault (index, value) ? value : AudioProcessorNotesBase::getParameterDefaultValue (index);
+    return ParameterTable::editorDefault (index, value) ? value
+                                                        : AudioProcessorNotesBase::getParameterDefaultValue (index);
 }
 
 int AudioProcessor::namedStepCount (int index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterTable.h"
 #include "ValueTexts.h"
 #include "editor/wave/WaveEditorState.h"
 #include "engine/midi/AudioProcessorNotesBase.h"
@@ -9,20 +10,12 @@
 class ControlSmoother;
 class ToneWobblor;
 
-// The product: builds the sub-processors, registers the parameters in their fixed order,
+// The product: builds the sub-processors, registers the parameters of its table,
 // owns the tone and the "Mix" smoother and renders the tone. It also keeps the waves'
 // editing state, which outlives every editor window.
 class AudioProcessor : public AudioProcessorNotesBase
 {
 public:
-    // Indices fixed by the registration order; hosts store automation by them.
-    enum ParameterIndex
-    {
-        kLoopLength = 0, kUsedWave = 1, kVisibleWave = 2, kSpeedType = 4, kSpeed = 5, kPhase = 6,
-        kMidiIn = 8, kMidiInChannel = 9, kMidiInOctave = 10, kMidiInNote = 11,
-        kScopeZoom = 14, kMix = 16, kSmooth = 17, kFirstWavePoint = 24
-    };
-
     AudioProcessor();
     ~AudioProcessor() override;
 
@@ -42,6 +35,8 @@ public:
     WaveEditorState& getWaveEditorState() noexcept { return waveEditorState; }
 
 private:
+    void registerParameters();
+
     WaveEditorState waveEditorState;
     std::unique_ptr<ValueTexts> valueTexts;
     std::unique_ptr<ControlSmoother> smoother;

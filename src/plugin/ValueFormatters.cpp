@@ -1,5 +1,7 @@
 #include "ValueFormatters.h"
 #include "engine/core/ParameterEntry.h"
+#include "engine/core/ParameterTexts.h"
+#include "wavemodel/WavePoints.h"
 
 #include <cmath>
 
@@ -107,4 +109,172 @@ juce::String ValueFormatters::zoom (float v)
 juce::String ValueFormatters::pointTime (float v)
 {
     return juce::String ((double) stepOfValue (v, 8192) / 8192.0, 3);
+}
+
+juce::String ValueFormatters::pointValue (float v)
+{
+    return pan (1.0f - v);
+}
+
+//==============================================================================
+namespace
+{
+template <size_t N>
+juce::StringArray namesOf (const char* const (&names)[N])
+{
+    return juce::StringArray (names, (int) N);
+}
+
+template <typename NameOfStep>
+juce::StringArray namesOf (int count, NameOfStep&& nameOfStep)
+{
+    juce::StringArray names;
+    for (int s = 0; s < count; ++s)
+        names.add (nameOfStep (s));
+    return names;
+}
+
+// A number and a unit out of the ones allowed (compared without case); "" is always allowed.
+bool readQuantity (const juce::String& text, std::initializer_list<const char*> units, double& number)
+{
+    juce::String unit;
+
+    if (! ParameterTexts::readNumber (text, number, unit))
+        return false;
+
+    if (unit.isEmpty())
+        return true;
+
+    for (auto* allowed : units)
+        if (unit.equalsIgnoreCase (juce::String (juce::CharPointer_UTF8 (allowed))))
+            return true;
+
+    return false;
+}
+
+float clamped (double v)
+{
+    return (float) juce::jlimit (0.0, 1.0, v);
+}
+}   // namespace
+
+juce::StringArray ValueFormatters::loopLengthSteps()
+{
+    return namesOf (loopLengthNames);
+}
+juce::StringArray ValueFormatters::speedTypeSteps()
+{
+    return namesOf (speedTypeNames);
+}
+juce::StringArray ValueFormatters::noteSteps()
+{
+    return namesOf (noteNames);
+}
+juce::StringArray ValueFormatters::pointTypeSteps()
+{
+    return namesOf (pointTypeNames);
+}
+juce::StringArray ValueFormatters::waveSteps()
+{
+    return namesOf (kNumWaves, waveName);
+}
+juce::StringArray ValueFormatters::channelSteps()
+{
+    return namesOf (17, channelName);
+}
+juce::StringArray ValueFormatters::octaveSteps()
+{
+    return namesOf (12, octaveName);
+}
+
+bool ValueFormatters::readSpeed (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    juce::String unit;
+    if (! ParameterTexts::readNumber (text, number, unit))
+        return false;
+    if (unit.equalsIgnoreCase ("khz"))
+        number *= 1000.0;
+    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("hz"))
+        return false;
+    value = number > 0.02 ? clamped (std::log2 (number / 0.02) / 18.0) : 0.0f;
+    return true;
+}
+
+bool ValueFormatters::readPhase (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (! readQuantity (text, { "\xc2\xb0", "deg" }, number))
+        return false;
+    value = clamped (number / 360.0);
+    return true;
+}
+
+bool ValueFormatters::readMix (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (! readQuantity (text, { "%" }, number))
+        return false;
+    value = clamped (number / 100.0);
+    return true;
+}
+
+bool ValueFormatters::readSmooth (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (text.equalsIgnoreCase ("off"))
+        return (value = 0.0f, true);
+    if (! readQuantity (text, { "ms" }, number))
+        return false;
+    value = number > 0.0 ? clamped (std::sqrt (number / 50.0)) : 0.0f;
+    return true;
+}
+
+bool ValueFormatters::readZoom (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (! readQuantity (text, { "db" }, number))
+        return false;
+    value = clamped ((number / 6.020599913279624 + 5.0) / 13.0);
+    return true;
+}
+
+bool ValueFormatters::readPointTime (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (! readQuantity (text, {}, number))
+        return false;
+    const int step = juce::jlimit (0, kWaveXSteps - 1, (int) std::lround (number * kWaveXSteps));
+    return (value = valueOfStep (step, kWaveXSteps), true);
+}
+
+bool ValueFormatters::readPointValue (const juce::String& text, float& value)
+{
+    // A pan position: "C", "L", "R" or a distance from the centre with its side.
+    double distance = 100.0;
+    juce::String side = text;
+
+    if (! text.equalsIgnoreCase ("C") && ! text.equalsIgnoreCase ("L") && ! text.equalsIgnoreCase ("R"))
+        if (! ParameterTexts::readNumber (text, distance, side) || distance < 0.0)
+            return false;
+
+    double p = 0.5;
+    if (side.equalsIgnoreCase ("L"))
+        p = 0.5 - juce::jmin (distance, 100.0) / 200.0;
+    else if (side.equalsIgnoreCase ("R"))
+        p = 0.5 + juce::jmin (distance, 100.0) / 200.0;
+    else if (! side.equalsIgnoreCase ("C") && ! (side.isEmpty() && distance == 0.0))
+        return false;
+
+    value = clamped (1.0 - p);
+    return true;
+}
+
+bool ValueFormatters::readWaveNumber (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (readQuantity (text, {}, number) && number >= 1.0 && number <= (double) kNumWaves
+        && number == std::floor (number))
+        return (value = valueOfStep ((int) number - 1, kNumWaves), true);
+    return false;
 }

@@ -33,4 +33,27 @@ namespace ValueFormatters
     juce::String zoom (float v);
     // A point's time: where in the cycle it sits, 0 ... 1 ("0.250").
     juce::String pointTime (float v);
+    // A point's value as the pan position it plays: pan (1 - v).
+    juce::String pointValue (float v);
+
+    // The step names above as lists, in step order.
+    juce::StringArray loopLengthSteps();
+    juce::StringArray speedTypeSteps();
+    juce::StringArray noteSteps();
+    juce::StringArray pointTypeSteps();
+    juce::StringArray waveSteps();
+    juce::StringArray channelSteps();
+    juce::StringArray octaveSteps();
+
+    // What text typed into a host's field stands for, the inverse of the texts above: false,
+    // with `value` untouched, when it reads as none. Numbers out of range are held at the ends.
+    bool readSpeed (const juce::String& text, float& value);
+    bool readPhase (const juce::String& text, float& value);
+    bool readMix (const juce::String& text, float& value);
+    bool readSmooth (const juce::String& text, float& value);
+    bool readZoom (const juce::String& text, float& value);
+    bool readPointTime (const juce::String& text, float& value);
+    bool readPointValue (const juce::String& text, float& value);
+    // A wave by its number alone ("3" for "Wave 3").
+    bool readWaveNumber (const juce::String& text, float& value);
 }

@@ -24,8 +24,8 @@ TEST_F (Binding, StepsFromTheGuiReachTheProcessorNormalised)
 {
     // "Midi In Channel" has 17 steps, "Speed Type" 7; build a 3-step case from the rule.
     const std::pair<int, std::vector<float>> cases[] = {
-        { AudioProcessor::kSpeedType, { 0.0f, 1.0f / 7.0f, 2.0f / 7.0f, 1.0f } },
-        { AudioProcessor::kMidiInChannel, { 0.0f, 1.0f / 17.0f, 1.0f } },
+        { ParameterTable::kSpeedType, { 0.0f, 1.0f / 7.0f, 2.0f / 7.0f, 1.0f } },
+        { ParameterTable::kMidiInChannel, { 0.0f, 1.0f / 17.0f, 1.0f } },
     };
 
     for (const auto& [index, expected] : cases)
@@ -64,33 +64,35 @@ TEST_F (Binding, ThreeStepParameterLandsOnEachStep)
 
 TEST_F (Binding, ControlsUnderOneIndexFollowEachOtherBeforeTheProcessor)
 {
-    RecordingControl a (&editor, AudioProcessor::kMix), b (&editor, AudioProcessor::kMix);
-    editor.addControl (AudioProcessor::kMix, &a);
-    editor.addControl (AudioProcessor::kMix, &b);
+    RecordingControl a (&editor, ParameterTable::kMix), b (&editor, ParameterTable::kMix);
+    editor.addControl (ParameterTable::kMix, &a);
+    editor.addControl (ParameterTable::kMix, &b);
 
-    const float before = p.getParameter (AudioProcessor::kMix);
+    const float before = p.getParameter (ParameterTable::kMix);
     float processorSeenByB = -1.0f;
-    b.onChange = [&] { processorSeenByB = p.getParameter (AudioProcessor::kMix); };
+    b.onChange = [&] {
+        processorSeenByB = p.getParameter (ParameterTable::kMix);
+    };
 
     a.setParameterValue (before == 0.3f ? 0.4f : 0.3f);
-    const float now = p.getParameter (AudioProcessor::kMix);
+    const float now = p.getParameter (ParameterTable::kMix);
 
     EXPECT_EQ (b.values, std::vector<float> { now }) << "the other control is told at once";
     EXPECT_EQ (a.values, std::vector<float> { now }) << "the writer hears its own change too";
     EXPECT_EQ (processorSeenByB, before) << "before the processor is set";
     ASSERT_FALSE (editor.values.empty());
-    EXPECT_EQ (editor.values.back(), std::make_pair ((int) AudioProcessor::kMix, now)) << "then the editor hook";
+    EXPECT_EQ (editor.values.back(), std::make_pair ((int) ParameterTable::kMix, now)) << "then the editor hook";
 }
 
 TEST_F (Binding, FiveHostChangesBetweenTicksAreDeliveredOnceWithTheLast)
 {
-    RecordingControl mix (&editor, AudioProcessor::kMix);
-    editor.addControl (AudioProcessor::kMix, &mix);
+    RecordingControl mix (&editor, ParameterTable::kMix);
+    editor.addControl (ParameterTable::kMix, &mix);
     p.editorLink.set (&editor);
 
     for (float v : { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f })
     {
-        p.setParameter (AudioProcessor::kMix, v);
+        p.setParameter (ParameterTable::kMix, v);
         p.drainParameterChanges();
     }
 
@@ -103,13 +105,13 @@ TEST_F (Binding, FiveHostChangesBetweenTicksAreDeliveredOnceWithTheLast)
 // the mailbox has no queue that could fill up and drop one.
 TEST_F (Binding, NoPostIsLostHoweverManyArriveBetweenTicks)
 {
-    RecordingControl mix (&editor, AudioProcessor::kMix);
-    editor.addControl (AudioProcessor::kMix, &mix);
+    RecordingControl mix (&editor, ParameterTable::kMix);
+    editor.addControl (ParameterTable::kMix, &mix);
 
     for (juce::uint32 k = 0; k < 10000; ++k)
         editor.postParameterValue (100 + (int) k % 1000, 0.5f, 2 * k + 2);
 
-    editor.postParameterValue (AudioProcessor::kMix, 0.25f, 2);
+    editor.postParameterValue (ParameterTable::kMix, 0.25f, 2);
     editor.drainParameterMailbox();
     EXPECT_EQ (mix.values, std::vector<float> { 0.25f });
     EXPECT_EQ (editor.values.size(), 1001u) << "each parameter once, with its newest value";
@@ -122,14 +124,14 @@ TEST_F (Binding, AFirstPostIsTakenWhateverItsSerial)
     for (juce::uint32 serial : { 0x80000002u, 0xfffffffeu, 2u })
     {
         BareEditor fresh { p };
-        RecordingControl control (&fresh, AudioProcessor::kMix);
-        fresh.addControl (AudioProcessor::kMix, &control);
-        fresh.postParameterValue (AudioProcessor::kMix, 0.375f, serial);
+        RecordingControl control (&fresh, ParameterTable::kMix);
+        fresh.addControl (ParameterTable::kMix, &control);
+        fresh.postParameterValue (ParameterTable::kMix, 0.375f, serial);
         fresh.drainParameterMailbox();
         EXPECT_EQ (control.values, std::vector<float> { 0.375f }) << serial;
 
         // And from then on orders by serial.
-        fresh.postParameterValue (AudioProcessor::kMix, 0.5f, serial - 2);
+        fresh.postParameterValue (ParameterTable::kMix, 0.5f, serial - 2);
         fresh.drainParameterMailbox();
         EXPECT_EQ (control.values, std::vector<float> { 0.375f }) << serial;
     }
@@ -146,21 +148,21 @@ TEST_F (Binding, AProgramThatOvertakesAWaitingEditIsShown)
     p.editorLink.set (&editor);
     p.postAllParametersForTest (editor);
     editor.drainParameterMailbox();
-    const float engineMix = p.getParameterEntry (AudioProcessor::kMix)->value;
+    const float engineMix = p.getParameterEntry (ParameterTable::kMix)->value;
     ASSERT_NE (engineMix, 0.25f);
 
-    editor.setParameterValue (AudioProcessor::kMix, 0.25f);
+    editor.setParameterValue (ParameterTable::kMix, 0.25f);
     p.setCurrentProgram (p.getCurrentProgram());   // reloads the stored value
     p.drainParameterChanges();
     editor.drainParameterMailbox();
     p.editorLink.set (nullptr);
 
-    EXPECT_EQ (p.getParameter (AudioProcessor::kMix), engineMix);
-    EXPECT_EQ (p.getParameterEntry (AudioProcessor::kMix)->value, engineMix);
+    EXPECT_EQ (p.getParameter (ParameterTable::kMix), engineMix);
+    EXPECT_EQ (p.getParameterEntry (ParameterTable::kMix)->value, engineMix);
     ASSERT_FALSE (editor.values.empty());
     float shown = -1.0f;
     for (const auto& [index, value] : editor.values)
-        if (index == AudioProcessor::kMix)
+        if (index == ParameterTable::kMix)
             shown = value;
     EXPECT_EQ (shown, engineMix) << "the editor still shows the overtaken edit";
 }
@@ -173,8 +175,8 @@ TEST_F (Binding, AProgramLoadedAfterAFloodOfAutomationReachesEveryControl)
 
     for (int k = 0; k < 3000; ++k)
     {
-        p.setParameter (AudioProcessor::kMix, k % 2 == 0 ? 0.25f : 0.75f);
-        p.setParameter (AudioProcessor::kScopeZoom, k % 2 == 0 ? 0.125f : 0.625f);
+        p.setParameter (ParameterTable::kMix, k % 2 == 0 ? 0.25f : 0.75f);
+        p.setParameter (ParameterTable::kScopeZoom, k % 2 == 0 ? 0.125f : 0.625f);
         p.drainParameterChanges();
     }
 
@@ -209,11 +211,11 @@ TEST_F (Binding, AProgramLoadedAfterAFloodOfAutomationReachesEveryControl)
 
 TEST_F (Binding, AnOlderPostNeverReplacesANewerOne)
 {
-    RecordingControl mix (&editor, AudioProcessor::kMix);
-    editor.addControl (AudioProcessor::kMix, &mix);
+    RecordingControl mix (&editor, ParameterTable::kMix);
+    editor.addControl (ParameterTable::kMix, &mix);
 
-    editor.postParameterValue (AudioProcessor::kMix, 0.9f, 12);
-    editor.postParameterValue (AudioProcessor::kMix, 0.1f, 10);   // e.g. the opening post, read earlier
+    editor.postParameterValue (ParameterTable::kMix, 0.9f, 12);
+    editor.postParameterValue (ParameterTable::kMix, 0.1f, 10);   // e.g. the opening post, read earlier
     editor.drainParameterMailbox();
     EXPECT_EQ (mix.values, std::vector<float> { 0.9f });
 }
@@ -222,10 +224,10 @@ TEST_F (Binding, ChangesPostedBeforeStartAppearAtTheFirstTick)
 {
     auto* opened = dynamic_cast<AudioEditorBase*> (p.createEditor());
     ASSERT_NE (opened, nullptr);
-    RecordingControl mix (opened, AudioProcessor::kMix);
-    opened->addControl (AudioProcessor::kMix, &mix);
+    RecordingControl mix (opened, ParameterTable::kMix);
+    opened->addControl (ParameterTable::kMix, &mix);
 
-    p.setParameter (AudioProcessor::kMix, 0.125f);
+    p.setParameter (ParameterTable::kMix, 0.125f);
     p.drainParameterChanges();
     ASSERT_TRUE (mix.values.empty()) << "nothing before a tick";
 
@@ -291,11 +293,11 @@ TEST_F (Binding, GesturesReachTheHost)
     } host;
     p.addListener (&host);
 
-    RecordingControl c (&editor, AudioProcessor::kMix);
+    RecordingControl c (&editor, ParameterTable::kMix);
     c.beginGesture();
     c.endGesture();
-    c.beginGesture (AudioProcessor::kSpeed);
-    c.endGesture (AudioProcessor::kSpeed);
+    c.beginGesture (ParameterTable::kSpeed);
+    c.endGesture (ParameterTable::kSpeed);
     EXPECT_EQ (host.calls, (std::vector<int> { 16, -16, 5, -5 }));
     p.removeListener (&host);
 }

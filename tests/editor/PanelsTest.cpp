@@ -89,7 +89,7 @@ TEST_F (Panels, ATipThatFitsNeverMoves)
 TEST_F (Panels, TheInnermostTipWins)
 {
     struct Panel : public Control, public juce::Component { using Control::Control; } outer (&editor);
-    RecordingControl inner (&editor, AudioProcessor::kMix);
+    RecordingControl inner (&editor, ParameterTable::kMix);
     outer.setTip ("outer");
     inner.setTip ("inner");
     outer.addAndMakeVisible (inner);
@@ -157,7 +157,7 @@ TEST (PanelsMidi, APortThatFailsToOpenShowsTheError)
 
     {
         BareEditor editor (*p);
-        p->applyParameter (AudioProcessor::kMidiIn, valueOfStep (2, 4));
+        p->applyParameter (ParameterTable::kMidiIn, valueOfStep (2, 4));
         static_cast<MidiPortsProcessor&> (*p->getMidiPortsProcessor()).serviceDeviceRequests();
         editor.dispatcher.deliverQueued();
 

@@ -127,9 +127,9 @@ TEST_F (ProductWindow, SpeedTypeEnablesTheKnobOrTheLoopLength)
     };
     for (auto [type, speed, loop] : cases)
     {
-        hostStep (AudioProcessor::kSpeedType, type);
-        EXPECT_EQ (enabled (AudioProcessor::kSpeed), speed) << type;
-        EXPECT_EQ (enabled (AudioProcessor::kLoopLength), loop) << type;
+        hostStep (ParameterTable::kSpeedType, type);
+        EXPECT_EQ (enabled (ParameterTable::kSpeed), speed) << type;
+        EXPECT_EQ (enabled (ParameterTable::kLoopLength), loop) << type;
     }
 }
 
@@ -137,21 +137,21 @@ TEST_F (ProductWindow, PhaseIsDisabledForTheOneShotTypes)
 {
     for (int type = 0; type < 7; ++type)
     {
-        hostStep (AudioProcessor::kSpeedType, type);
-        EXPECT_EQ (enabled (AudioProcessor::kPhase), type != 2 && type != 5) << type;
-        EXPECT_TRUE (enabled (AudioProcessor::kSmooth)) << type;
+        hostStep (ParameterTable::kSpeedType, type);
+        EXPECT_EQ (enabled (ParameterTable::kPhase), type != 2 && type != 5) << type;
+        EXPECT_TRUE (enabled (ParameterTable::kSmooth)) << type;
     }
 }
 
 TEST_F (ProductWindow, PhaseAndSmoothKnobsShowTheirValuesAndTips)
 {
-    auto* phase = dynamic_cast<Knob*> (controlFor (AudioProcessor::kPhase));
-    auto* smooth = dynamic_cast<Knob*> (controlFor (AudioProcessor::kSmooth));
+    auto* phase = dynamic_cast<Knob*> (controlFor (ParameterTable::kPhase));
+    auto* smooth = dynamic_cast<Knob*> (controlFor (ParameterTable::kSmooth));
     ASSERT_NE (phase, nullptr);
     ASSERT_NE (smooth, nullptr);
 
-    p.setParameter (AudioProcessor::kPhase, 0.5f);
-    p.setParameter (AudioProcessor::kSmooth, 0.0f);
+    p.setParameter (ParameterTable::kPhase, 0.5f);
+    p.setParameter (ParameterTable::kSmooth, 0.0f);
     p.drainParameterChanges();
     tick();
     EXPECT_EQ (phase->getValueLabel()->getText(), juce::String (juce::CharPointer_UTF8 ("180\xc2\xb0")));
@@ -168,39 +168,39 @@ TEST_F (ProductWindow, PhaseAndSmoothKnobsShowTheirValuesAndTips)
 
 TEST_F (ProductWindow, MidiMenusFollowPortOctaveAndNote)
 {
-    hostStep (AudioProcessor::kMidiIn, 0);
-    EXPECT_FALSE (enabled (AudioProcessor::kMidiInChannel)) << "host MIDI has no channel to pick";
+    hostStep (ParameterTable::kMidiIn, 0);
+    EXPECT_FALSE (enabled (ParameterTable::kMidiInChannel)) << "host MIDI has no channel to pick";
 
     const std::tuple<int, int, bool> cases[] = { // octave item, note item, note menu enabled
         { 0, 0, false }, { 1, 0, true }, { 11, 7, true }, { 11, 8, false }, { 11, 9, false }, { 10, 11, true },
     };
     for (auto [octave, note, noteEnabled] : cases)
     {
-        hostStep (AudioProcessor::kMidiInOctave, octave);
-        hostStep (AudioProcessor::kMidiInNote, note);
-        EXPECT_EQ (enabled (AudioProcessor::kMidiInNote), noteEnabled) << octave << " " << note;
+        hostStep (ParameterTable::kMidiInOctave, octave);
+        hostStep (ParameterTable::kMidiInNote, note);
+        EXPECT_EQ (enabled (ParameterTable::kMidiInNote), noteEnabled) << octave << " " << note;
     }
 }
 
 TEST_F (ProductWindow, OpeningOnAProgramSetsTheInitialStates)
 {
     editor.reset();
-    p.applyParameter (AudioProcessor::kSpeedType, valueOfStep (6, 7));   // as a loaded program would
-    p.setParameter (AudioProcessor::kSpeedType, valueOfStep (6, 7));
-    p.setParameter (AudioProcessor::kMidiInOctave, valueOfStep (11, 12));
-    p.setParameter (AudioProcessor::kMidiInNote, valueOfStep (9, 12));
+    p.applyParameter (ParameterTable::kSpeedType, valueOfStep (6, 7));   // as a loaded program would
+    p.setParameter (ParameterTable::kSpeedType, valueOfStep (6, 7));
+    p.setParameter (ParameterTable::kMidiInOctave, valueOfStep (11, 12));
+    p.setParameter (ParameterTable::kMidiInNote, valueOfStep (9, 12));
     p.drainParameterChanges();
     open();
 
-    EXPECT_FALSE (enabled (AudioProcessor::kSpeed));
-    EXPECT_FALSE (enabled (AudioProcessor::kLoopLength));
-    EXPECT_FALSE (enabled (AudioProcessor::kMidiInNote));
-    EXPECT_EQ (menuFor (AudioProcessor::kSpeedType)->getText(), "Pitch -> Rate");
+    EXPECT_FALSE (enabled (ParameterTable::kSpeed));
+    EXPECT_FALSE (enabled (ParameterTable::kLoopLength));
+    EXPECT_FALSE (enabled (ParameterTable::kMidiInNote));
+    EXPECT_EQ (menuFor (ParameterTable::kSpeedType)->getText(), "Pitch -> Rate");
 }
 
 TEST_F (ProductWindow, ShowUsedWaveSwitchesTheViewAndSaysSo)
 {
-    hostStep (AudioProcessor::kUsedWave, 3);
+    hostStep (ParameterTable::kUsedWave, 3);
     const auto show = all<Button>();
     ASSERT_FALSE (show.empty());
 
@@ -212,7 +212,7 @@ TEST_F (ProductWindow, ShowUsedWaveSwitchesTheViewAndSaysSo)
 
     button->runCallbacks ({});
     tick();
-    EXPECT_EQ (stepOfValue (p.getParameter (AudioProcessor::kVisibleWave), 10), 3);
+    EXPECT_EQ (stepOfValue (p.getParameter (ParameterTable::kVisibleWave), 10), 3);
     EXPECT_EQ (all<TipView>().front()->getText(), "Show wave 4.");
 }
 
@@ -227,17 +227,19 @@ TEST_F (ProductWindow, MenusListTheirItems)
         return texts;
     };
 
-    EXPECT_EQ (items (AudioProcessor::kMidiIn)[0], "In From Host");
-    EXPECT_EQ (items (AudioProcessor::kMidiInChannel).joinIntoString (","), "All,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
-    EXPECT_EQ (items (AudioProcessor::kMidiInOctave).joinIntoString (","),
-               "All Notes,Octave -2,Octave -1,Octave 0,Octave 1,Octave 2,Octave 3,Octave 4,Octave 5,Octave 6,Octave 7,Octave 8");
-    EXPECT_EQ (items (AudioProcessor::kMidiInNote).joinIntoString (","), "C,C#,D,D#,E,F,F#,G,G#,A,A#,B");
-    EXPECT_EQ (items (AudioProcessor::kSpeedType).joinIntoString (","),
+    EXPECT_EQ (items (ParameterTable::kMidiIn)[0], "In From Host");
+    EXPECT_EQ (items (ParameterTable::kMidiInChannel).joinIntoString (","),
+               "All,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
+    EXPECT_EQ (items (ParameterTable::kMidiInOctave).joinIntoString (","),
+               "All Notes,Octave -2,Octave -1,Octave 0,Octave 1,Octave 2,"
+               "Octave 3,Octave 4,Octave 5,Octave 6,Octave 7,Octave 8");
+    EXPECT_EQ (items (ParameterTable::kMidiInNote).joinIntoString (","), "C,C#,D,D#,E,F,F#,G,G#,A,A#,B");
+    EXPECT_EQ (items (ParameterTable::kSpeedType).joinIntoString (","),
                "Beat Synced,Beat Retrig.,Beat 1-Shot,Hertz Synced,Hertz Retrig.,Hertz 1-Shot,Pitch -> Rate");
-    EXPECT_EQ (items (AudioProcessor::kLoopLength).joinIntoString (","),
+    EXPECT_EQ (items (ParameterTable::kLoopLength).joinIntoString (","),
                "1/128,1/64,1/32,1/16,1/8,1/8d (3/16),1/4,1/4d (3/8),1/2,3/4,1 Bar (4/4),1.5 Bars (6/4),2 Bars (8/4),"
                "3 Bars (12/4),4 Bars,8 Bars,16 Bars,32 Bars");
-    EXPECT_EQ (items (AudioProcessor::kUsedWave).joinIntoString (","),
+    EXPECT_EQ (items (ParameterTable::kUsedWave).joinIntoString (","),
                "Wave 1,Wave 2,Wave 3,Wave 4,Wave 5,Wave 6,Wave 7,Wave 8,Wave 9,Wave 10");
 }
 
@@ -247,12 +249,18 @@ TEST_F (ProductWindow, EveryControlAtItsPlace)
     EXPECT_EQ (editor->getHeight(), 633);
 
     const std::pair<int, juce::Rectangle<int>> controls[] = {
-        { AudioProcessor::kMidiIn, { 371, 138, 84, 15 } },       { AudioProcessor::kMidiInChannel, { 455, 138, 35, 15 } },
-        { AudioProcessor::kMidiInOctave, { 371, 155, 84, 15 } }, { AudioProcessor::kMidiInNote, { 455, 155, 35, 15 } },
-        { AudioProcessor::kSpeedType, { 371, 54, 84, 15 } },     { AudioProcessor::kLoopLength, { 371, 74, 84, 15 } },
-        { AudioProcessor::kUsedWave, { 371, 34, 60, 15 } },      { AudioProcessor::kSpeed, { 451, 33, 47, 57 } },
-        { AudioProcessor::kMix, { 406, 211, 47, 57 } },          { AudioProcessor::kScopeZoom, { 307, 16, 19, 19 } },
-        { AudioProcessor::kPhase, { 351, 211, 47, 57 } },        { AudioProcessor::kSmooth, { 461, 211, 47, 57 } },
+        { ParameterTable::kMidiIn, { 371, 138, 84, 15 } },
+        { ParameterTable::kMidiInChannel, { 455, 138, 35, 15 } },
+        { ParameterTable::kMidiInOctave, { 371, 155, 84, 15 } },
+        { ParameterTable::kMidiInNote, { 455, 155, 35, 15 } },
+        { ParameterTable::kSpeedType, { 371, 54, 84, 15 } },
+        { ParameterTable::kLoopLength, { 371, 74, 84, 15 } },
+        { ParameterTable::kUsedWave, { 371, 34, 60, 15 } },
+        { ParameterTable::kSpeed, { 451, 33, 47, 57 } },
+        { ParameterTable::kMix, { 406, 211, 47, 57 } },
+        { ParameterTable::kScopeZoom, { 307, 16, 19, 19 } },
+        { ParameterTable::kPhase, { 351, 211, 47, 57 } },
+        { ParameterTable::kSmooth, { 461, 211, 47, 57 } },
     };
     for (auto& [index, bounds] : controls)
     {

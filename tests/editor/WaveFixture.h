@@ -80,7 +80,7 @@ struct WaveViewFixture : public ::testing::Test
     {
         p.expireAllHolds();
         view = std::make_unique<WaveControl> (&editor, state, 0xffec7811, traces);
-        view->addToEditor (AudioProcessor::kVisibleWave);
+        view->addToEditor (ParameterTable::kVisibleWave);
         p.postAllParametersForTest (editor);
         editor.drainParameterMailbox();
 
@@ -112,7 +112,7 @@ struct WaveViewFixture : public ::testing::Test
 
     static int index (int slot, int field, int wave = 0)
     {
-        return PointParameter::indexOf (AudioProcessor::kFirstWavePoint, wave, slot, field);
+        return PointParameter::indexOf (ParameterTable::kFirstWavePoint, wave, slot, field);
     }
 
     // What the processor holds for a point now.

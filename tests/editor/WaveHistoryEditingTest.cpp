@@ -149,7 +149,7 @@ TEST_F (History, CopyAndPasteGoThroughTheParametersAndPasteIntoTheSameWaveAddsNo
     EXPECT_EQ (postedTips().back(), "Pasted waveform from buffer.");
 
     // Into wave 2: its parameters read back the copied wave; undo takes it back.
-    editor.setParameterStep (AudioProcessor::kVisibleWave, 2);
+    editor.setParameterStep (ParameterTable::kVisibleWave, 2);
     host.calls.clear();
     view->performMenuItem (WaveControlPopup::paste);
     auto wave2 = [&] (int slot, int field) { return p.getParameter (index (slot, field, 2)); };

@@ -225,7 +225,7 @@ TEST_F (Selecting, ANewShownWaveOrAProgramClearsTheSelection)
     EXPECT_FALSE (view->hasSelection());
 
     view->selectAll (0);
-    editor.setParameterStep (AudioProcessor::kVisibleWave, 3);
+    editor.setParameterStep (ParameterTable::kVisibleWave, 3);
     EXPECT_FALSE (view->hasSelection());
 }
 } // namespace

@@ -53,12 +53,12 @@ TEST_F (View, HooksKeepTheRowsAndTheShownWave)
     editor.deliverParameterStep (index (4, PointParameter::kType, 2), 2);
     EXPECT_EQ (state.rows[2].type[4], 2);
 
-    editor.deliverParameterStep (AudioProcessor::kVisibleWave, 3);
+    editor.deliverParameterStep (ParameterTable::kVisibleWave, 3);
     EXPECT_EQ (view->getShownWave(), 3);
     EXPECT_EQ (view->makeScene().points, &state.rows[3]);
     EXPECT_EQ (view->makeScene().table, state.displayTables[3]);
 
-    editor.deliverParameterValue (AudioProcessor::kScopeZoom, 0.75f);
+    editor.deliverParameterValue (ParameterTable::kScopeZoom, 0.75f);
     EXPECT_EQ (view->makeScene().scopeZoom, 0.75f);
 }
 
@@ -243,8 +243,8 @@ TEST_F (View, OscilloscopeBarsForAKnownTraceAndZoom)
 TEST_F (View, ShowsTheWholeTraceWithinOneCycleOfOpening)
 {
     // "Hertz Synced" at 20 Hz: 2205 samples a cycle, five blocks.
-    p.applyParameter (AudioProcessor::kSpeedType, valueOfStep (3, 7));
-    p.applyParameter (AudioProcessor::kSpeed, (float) (std::log2 (20.0 / 0.02) / 18.0));
+    p.applyParameter (ParameterTable::kSpeedType, valueOfStep (3, 7));
+    p.applyParameter (ParameterTable::kSpeed, (float) (std::log2 (20.0 / 0.02) / 18.0));
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     juce::Random random (5);
@@ -405,7 +405,7 @@ TEST (WaveViewInTheProductWindow, PaintsAndEditsWhileAudioRuns)
     ASSERT_NE (view, nullptr);
 
     juce::Image image (juce::Image::RGB, view->getWidth(), view->getHeight(), true);
-    const int x = PointParameter::indexOf (AudioProcessor::kFirstWavePoint, 0, 0, PointParameter::kX);
+    const int x = PointParameter::indexOf (ParameterTable::kFirstWavePoint, 0, 0, PointParameter::kX);
     const auto& traces = *p.getOscilloscope()->getScopeSource (0);
     {
         AudioThread audio (p, 256);

@@ -51,14 +51,14 @@ struct Widgets : public ::testing::Test
         p.expireAllHolds();
         p.addListener (&host);
         using namespace WobblorImages;
-        knob = std::make_unique<Knob> (&editor, AudioProcessor::kMix, knob_png, knob_pngSize, knob_disabled_png,
+        knob = std::make_unique<Knob> (&editor, ParameterTable::kMix, knob_png, knob_pngSize, knob_disabled_png,
                                        knob_disabled_pngSize, 0.5f);
-        editor.addControl (AudioProcessor::kMix, knob.get());
+        editor.addControl (ParameterTable::kMix, knob.get());
     }
 
     void TearDown() override { p.removeListener (&host); }
 
-    void set (float v)   { editor.setParameterValue (AudioProcessor::kMix, v); }
+    void set (float v) { editor.setParameterValue (ParameterTable::kMix, v); }
     float value() const  { return knob->getValue(); }
 
     void press (juce::ModifierKeys mods = {})
@@ -82,7 +82,7 @@ TEST_F (Widgets, DragUpRaisesTheValueByItsDistance)
     press();
     dragTo (400);
     EXPECT_NEAR (value(), 0.8f, 1.0e-6f);
-    EXPECT_NEAR (p.getParameter (AudioProcessor::kMix), 0.8f, 1.0e-6f) << "through the editor, to the host";
+    EXPECT_NEAR (p.getParameter (ParameterTable::kMix), 0.8f, 1.0e-6f) << "through the editor, to the host";
     release();
     EXPECT_EQ (pointer.warps.back(), juce::Point<int> (500, 500)) << "the pointer goes back where it was pressed";
     EXPECT_EQ (pointer.restores, 1);
@@ -228,16 +228,16 @@ TEST_F (Widgets, DisabledWidgetsIgnoreThePointerButFollowTheHost)
     EXPECT_EQ (host.begins, 0);
     EXPECT_EQ (pointer.hides, 0);
 
-    editor.postParameterValue (AudioProcessor::kMix, 0.7f, p.getParameterSerial (AudioProcessor::kMix) + 10);
+    editor.postParameterValue (ParameterTable::kMix, 0.7f, p.getParameterSerial (ParameterTable::kMix) + 10);
     editor.drainParameterMailbox();
     EXPECT_EQ (value(), 0.7f) << "it still shows what the host sets";
 
-    Switch waves (&editor, AudioProcessor::kVisibleWave);
-    editor.addControl (AudioProcessor::kVisibleWave, &waves);
+    Switch waves (&editor, ParameterTable::kVisibleWave);
+    editor.addControl (ParameterTable::kVisibleWave, &waves);
     waves.setEnabled (false);
     waves.mouseUp (mouseAt (waves, { 5, 100 }));
     EXPECT_EQ (waves.getStep(), 0);
-    editor.setParameterStep (AudioProcessor::kVisibleWave, 4);
+    editor.setParameterStep (ParameterTable::kVisibleWave, 4);
     EXPECT_EQ (waves.getStep(), 4);
 }
 
@@ -255,22 +255,22 @@ TEST_F (Widgets, DisabledKnobDisablesMidDragWithoutLeavingAGestureOpen)
 
 TEST_F (Widgets, ButtonWithParameterDragsThroughItsFace)
 {
-    ButtonWithParameter zoom (&editor, AudioProcessor::kScopeZoom, 5.0f / 13.0f);
-    editor.addControl (AudioProcessor::kScopeZoom, &zoom);
+    ButtonWithParameter zoom (&editor, ParameterTable::kScopeZoom, 5.0f / 13.0f);
+    editor.addControl (ParameterTable::kScopeZoom, &zoom);
     EXPECT_EQ (zoom.getWidth(), 19);
-    editor.setParameterValue (AudioProcessor::kScopeZoom, 0.2f);
+    editor.setParameterValue (ParameterTable::kScopeZoom, 0.2f);
 
     // JUCE hands the face's mouse events to the widget, which listens to it.
     auto& face = *zoom.getFace();
     zoom.mouseDown (mouseAt (face, { 5, 5 }, juce::ModifierKeys::ctrlModifier));
     zoom.mouseUp (mouseAt (face, { 5, 5 }));
-    EXPECT_NEAR (p.getParameter (AudioProcessor::kScopeZoom), 5.0f / 13.0f, 1.0e-6f);
+    EXPECT_NEAR (p.getParameter (ParameterTable::kScopeZoom), 5.0f / 13.0f, 1.0e-6f);
 }
 
 TEST_F (Widgets, SwitchPicksThePositionUnderThePointer)
 {
-    Switch waves (&editor, AudioProcessor::kVisibleWave);
-    editor.addControl (AudioProcessor::kVisibleWave, &waves);
+    Switch waves (&editor, ParameterTable::kVisibleWave);
+    editor.addControl (ParameterTable::kVisibleWave, &waves);
     EXPECT_EQ (waves.getWidth(), 16);
     EXPECT_EQ (waves.getHeight(), 150);
 
@@ -283,14 +283,14 @@ TEST_F (Widgets, SwitchPicksThePositionUnderThePointer)
         waves.mouseUp (mouseAt (waves, position));
         EXPECT_EQ (waves.getStep(), step) << position.toString();
     }
-    EXPECT_EQ (stepOfValue (p.getParameter (AudioProcessor::kVisibleWave), 10), 9);
+    EXPECT_EQ (stepOfValue (p.getParameter (ParameterTable::kVisibleWave), 10), 9);
 }
 
 TEST_F (Widgets, MenuFrames)
 {
     using namespace WobblorImages;
-    Menu four (&editor, AudioProcessor::kSpeedType, menu_wide_png, menu_wide_pngSize, 4);
-    Menu two (&editor, AudioProcessor::kUsedWave, menu_used_wave_png, menu_used_wave_pngSize, 2);
+    Menu four (&editor, ParameterTable::kSpeedType, menu_wide_png, menu_wide_pngSize, 4);
+    Menu two (&editor, ParameterTable::kUsedWave, menu_used_wave_png, menu_used_wave_pngSize, 2);
     EXPECT_EQ (four.getHeight(), 15);
     EXPECT_EQ (two.getHeight(), 15);
 
@@ -314,13 +314,13 @@ TEST_F (Widgets, MenuFrames)
 TEST_F (Widgets, MenuItemsAreStepsPlusOne)
 {
     using namespace WobblorImages;
-    Menu menu (&editor, AudioProcessor::kSpeedType, menu_wide_png, menu_wide_pngSize, 4);
-    editor.addControl (AudioProcessor::kSpeedType, &menu);
+    Menu menu (&editor, ParameterTable::kSpeedType, menu_wide_png, menu_wide_pngSize, 4);
+    editor.addControl (ParameterTable::kSpeedType, &menu);
     for (auto* name : { "A", "B", "C", "D", "E", "F", "G" })
         menu.addItem (name);
 
     menu.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (stepOfValue (p.getParameter (AudioProcessor::kSpeedType), 7), 2);
+    EXPECT_EQ (stepOfValue (p.getParameter (ParameterTable::kSpeedType), 7), 2);
 
     GestureCounter changes;
     struct Recorder : public juce::AudioProcessorListener
@@ -330,7 +330,7 @@ TEST_F (Widgets, MenuItemsAreStepsPlusOne)
         int count = 0;
     } sent;
     p.addListener (&sent);
-    editor.postParameterStep (AudioProcessor::kSpeedType, 0, p.getParameterSerial (AudioProcessor::kSpeedType) + 10);
+    editor.postParameterStep (ParameterTable::kSpeedType, 0, p.getParameterSerial (ParameterTable::kSpeedType) + 10);
     editor.drainParameterMailbox();
     EXPECT_EQ (menu.getSelectedId(), 1);
     EXPECT_EQ (sent.count, 0) << "a host change is shown, not sent back";
@@ -350,13 +350,13 @@ TEST_F (Widgets, ConstructionOperationsPlaceAndRegister)
     EXPECT_EQ (k->getNameLabel()->getText(), "Mix");
     EXPECT_EQ (k->getParentComponent(), static_cast<juce::Component*> (helpers.getBackground()));
 
-    auto* z = helpers.addButtonWithParameter (AudioProcessor::kScopeZoom, 307, 16, 0.3f, "zoom");
+    auto* z = helpers.addButtonWithParameter (ParameterTable::kScopeZoom, 307, 16, 0.3f, "zoom");
     EXPECT_EQ (z->getBounds(), juce::Rectangle<int> (307, 16, 19, 19));
 
     auto* show = helpers.addShowWaveButton();
     EXPECT_EQ (show->getBounds(), juce::Rectangle<int> (435, 34, 17, 16));
 
-    helpers.setParameterValue (AudioProcessor::kMix, 0.25f);
+    helpers.setParameterValue (ParameterTable::kMix, 0.25f);
     EXPECT_EQ (k->getValue(), 0.25f) << "registered under its parameter";
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/base/GuardedPointer.h"
 #include "engine/base/LockFreeQueue.h"
 #include "engine/base/OwnedTimer.h"
+#include "ParameterCount.h"
 #include "ParameterEntry.h"
 #include "ParameterTexts.h"
 #include "PresetBank.h"
@@ -25,7 +26,6 @@
 
 class AudioProcessorMixin;
 
-constexpr int kNumParameters = 1224;
 constexpr int kChangeRingSize = 3449;
 constexpr juce::int64 kHoldMs = 1200;
 constexpr int kIdleTimerMs = 50;

@@ -33,14 +33,11 @@ public:
     virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
     virtual void steppedParameterChanged (int /*index*/, int /*step*/) {}
     virtual void continuousParameterChanged (int /*index*/, float /*value*/) {}
-    virtual void addWaveParameters() {}
     virtual void waveParameterChanged (int /*index*/) {}
     virtual Wave* getWave (int /*index*/) { return nullptr; }
-    virtual void addScopeParameters() {}
     virtual void setScopeSource (int /*index*/, WaveLfo* /*source*/) {}
     virtual ScopeTraceSet* getScopeSource (int /*index*/) { return nullptr; }
     virtual void noteStarted (const NoteEvent&) {}
-    virtual void addMidiInputParameters() {}
     virtual juce::StringArray getMidiInputNames() { return {}; }
     virtual bool hasNoMidiInput() { return true; }
 

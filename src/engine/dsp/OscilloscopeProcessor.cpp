@@ -13,11 +13,6 @@ OscilloscopeProcessor::OscilloscopeProcessor (AudioProcessorBase& owner)
 
 OscilloscopeProcessor::~OscilloscopeProcessor() = default;
 
-void OscilloscopeProcessor::addScopeParameters()
-{
-    processor->registerParameter (model->scopeZoom, "Oscilloscope Zoom", kParameterPlain);
-}
-
 void OscilloscopeProcessor::setScopeSource (int index, WaveLfo* newSource)
 {
     if (index == 0)

@@ -17,7 +17,6 @@ public:
     void beginSegment (juce::AudioBuffer<float>&, int offset, int numSamples) override;
     void endSegment (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int numSamples) override;
     void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    void addScopeParameters() override;
     void setScopeSource (int index, WaveLfo* source) override;
     ScopeTraceSet* getScopeSource (int index) override;
     void noteStarted (const NoteEvent&) override;

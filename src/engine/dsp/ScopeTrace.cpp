@@ -507,29 +507,35 @@ void ScopeTrace::planSlow (ScopeWalk& w) noexcept
     w.endLastColumn = last;
 }
 
-void ScopeTrace::planFast (ScopeWalk& w) noexcept
+ScopeTrace::Skip ScopeTrace::skipOverwritten (int n, double b, int cols, double pos, int last) noexcept
 {
-    const int cols = w.numColumns;
-    const int n = w.numSamples;
-    const double b = w.perSample;
-    double pos = w.startPosition;
-    int last = w.startLastColumn;
-    int first = 0;
-    int count = 0;
+    Skip skip { 0, pos, last };
 
-    // Samples that later samples of this segment would overwrite are skipped, so a
-    // segment never costs more than cols + 2 samples.
     if ((double) n * b >= (double) (cols + 1))
     {
         const int d = (int) ((double) cols / b) + 2;
 
         if (d < n)
         {
-            pos = std::fmod (pos + (double) (n - d) * b, (double) cols);
-            last = (int) pos - 1;
-            first = n - d;
+            skip.position = std::fmod (pos + (double) (n - d) * b, (double) cols);
+            skip.lastColumn = (int) skip.position - 1;
+            skip.first = n - d;
         }
     }
+
+    return skip;
+}
+
+void ScopeTrace::planFast (ScopeWalk& w) noexcept
+{
+    const int cols = w.numColumns;
+    const int n = w.numSamples;
+    const double b = w.perSample;
+    const auto skip = skipOverwritten (n, b, cols, w.startPosition, w.startLastColumn);
+    double pos = skip.position;
+    int last = skip.lastColumn;
+    const int first = skip.first;
+    int count = 0;
 
     int c = (int) pos < cols - 1 ? (int) pos : cols - 1;
 

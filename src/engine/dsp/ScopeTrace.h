@@ -95,6 +95,17 @@ public:
     // Columns advanced per sample at the current frequency and length.
     double columnsPerSample (int cols) const noexcept;
 
+    // A fast segment (a column or more per sample) skips the samples that later samples of
+    // the same segment would overwrite, so it never costs more than cols + 2 samples: where
+    // it starts then, from the position and last column it had before the segment.
+    struct Skip
+    {
+        int first = 0;   // the first sample fed
+        double position = 0.0;
+        int lastColumn = -1;
+    };
+    static Skip skipOverwritten (int numSamples, double perSample, int cols, double position, int lastColumn) noexcept;
+
     int getColumns() const noexcept        { return columns.load (std::memory_order_relaxed); }
     double getPosition() const noexcept    { return position.load (std::memory_order_relaxed); }
 

@@ -14,33 +14,6 @@ void WaveProcessor::prepareBlock (juce::AudioBuffer<float>&)
     updateWaves();
 }
 
-void WaveProcessor::addWaveParameters()
-{
-    // Slots 1..20 of every wave first, then slots 21..40: hosts know the parameters by
-    // index, so this order is fixed.
-    constexpr int half = kPointsPerWave / 2;
-
-    for (int firstSlot = 0; firstSlot < kPointsPerWave; firstSlot += half)
-    {
-        for (int w = 0; w < kNumWaves; ++w)
-        {
-            for (int p = firstSlot; p < firstSlot + half; ++p)
-            {
-                auto& point = model->waves[w].points[p];
-                const juce::String prefix = "Wave" + juce::String (w + 1) + "." + juce::String (p + 1) + " ";
-
-                processor->registerParameter (point.x, prefix + "X", kParameterWavePoint);
-                processor->registerParameter (point.y, prefix + "Y", kParameterWavePoint);
-                processor->registerParameter (point.type, prefix + "Type", kParameterWavePoint);
-
-                point.x.waveIndex = w;
-                point.y.waveIndex = w;
-                point.type.waveIndex = w;
-            }
-        }
-    }
-}
-
 void WaveProcessor::waveParameterChanged (int index)
 {
     if (const auto* entry = processor->getParameterEntry (index))

@@ -19,7 +19,6 @@ public:
     ~WaveProcessor() override;
 
     void prepareBlock (juce::AudioBuffer<float>&) override;
-    void addWaveParameters() override;
     void waveParameterChanged (int index) override;
     Wave* getWave (int index) override;
 

@@ -21,6 +21,8 @@ MidiPortsProcessor::MidiPortsProcessor (AudioProcessorBase& owner)
       notes (dynamic_cast<AudioProcessorNotesBase*> (&owner))
 {
     merged.ensureSize (kMergeBytes);
+    // "Midi In": "In From Host", then every input of the machine.
+    model->midiIn = std::make_unique<ParameterEntry> (inputDevices.size() + 1);
     timer.start (kServiceIntervalMs);
 }
 
@@ -32,15 +34,6 @@ MidiPortsProcessor::~MidiPortsProcessor()
 }
 
 //==============================================================================
-void MidiPortsProcessor::addMidiInputParameters()
-{
-    model->midiIn = std::make_unique<ParameterEntry> (inputDevices.size() + 1);
-    processor->registerParameter (*model->midiIn, "Midi In", kParameterPlain);
-    processor->registerParameter (model->midiInChannel, "Midi In Channel", kParameterPlain);
-    processor->registerParameter (model->midiInOctave, "Midi In Octave", kParameterPlain);
-    processor->registerParameter (model->midiInNote, "Midi In Note", kParameterPlain);
-}
-
 void MidiPortsProcessor::steppedParameterChanged (int index, int step)
 {
     if (model->midiIn != nullptr && index == model->midiIn->index)

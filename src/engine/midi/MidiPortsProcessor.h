@@ -30,7 +30,6 @@ public:
     void steppedParameterChanged (int index, int step) override;
     void processMidi (juce::MidiBuffer& midi) override;
     void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) override;
-    void addMidiInputParameters() override;
     juce::StringArray getMidiInputNames() override  { return inputDevices; }
     bool hasNoMidiInput() override;
 
