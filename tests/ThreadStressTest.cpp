@@ -481,11 +481,11 @@ TEST (ThreadStress, ProgramChangesDuringWaveEditsLeaveTheHistoriesToTheMessageTh
             view = v;
     ASSERT_NE (view, nullptr);
 
-    const WaveControl::WaveModifier edits[] = { WaveControl::ShapeSine, WaveControl::TimeLater, WaveControl::Undo,
-                                                WaveControl::Redo, WaveControl::Randomize, WaveControl::Undo };
+    const WaveGestures::Modifier edits[] = { WaveGestures::ShapeSine, WaveGestures::TimeLater, WaveGestures::Undo,
+                                                WaveGestures::Redo, WaveGestures::Randomize, WaveGestures::Undo };
     for (int k = 0; k < 600; ++k)
     {
-        view->applyModifier (edits[k % 6]);
+        view->getGestures().applyModifier (edits[k % 6]);
         base->drainParameterMailbox();
         base->dispatcher.deliverQueued();
     }

@@ -186,7 +186,7 @@ void AudioEditor::setPlayPosition (float phase, float frequency)
 
 void AudioEditor::addToolbar()
 {
-    auto* view = waveView.load (std::memory_order_relaxed);
+    auto* gestures = &waveView.load (std::memory_order_relaxed)->getGestures();
     const auto& state = owner.getWaveEditorState();
     int zoomHeight = 0;
     for (auto* control : controlsByParameter[engineModel->scopeZoom.index])
@@ -199,21 +199,21 @@ void AudioEditor::addToolbar()
     background->addChildComponent (row);
 
     using namespace WobblorImages;
-    using M = WaveControl::WaveModifier;
-    auto modifier = [view] (M m) { return [view, m] { view->applyModifier (m); }; };
+    using M = WaveGestures::Modifier;
+    auto modifier = [gestures] (M m) { return [gestures, m] { gestures->applyModifier (m); }; };
 
     row->addButton (true, tool_delete_png, tool_delete_pngSize, "Delete points.", 0)
         ->setCallbacks (modifier (M::DeletePoints));
 
     auto* steps = row->addButton (true, tool_steps_png, tool_steps_pngSize, "Activate steps drawing.", 1);
     steps->setOnEventId (kEventStepsDrawingOn)->setOffEventId (kEventStepsDrawingOff)
-        ->setCallbacks ([view] { view->toggleStepsDrawing (false); });
+        ->setCallbacks ([gestures] { gestures->toggleStepsDrawing (false); });
     steps->setToggleState (state.stepsDrawing, juce::dontSendNotification);
 
     auto* snap = row->addButton (false, tool_snap_png, tool_snap_pngSize,
                                  "Snap to waveform grid when moving a point. You can hold SHIFT while moving a point to "
                                  "temporarily inverse this setting.", 1);
-    snap->setOnEventId (kEventSnapOn)->setOffEventId (kEventSnapOff)->setCallbacks ([view] { view->toggleSnap(); });
+    snap->setOnEventId (kEventSnapOn)->setOffEventId (kEventSnapOff)->setCallbacks ([gestures] { gestures->toggleSnap(); });
     snap->setToggleState (state.snapToGrid, juce::dontSendNotification);
 
     row->addButton (true, tool_sine_png, tool_sine_pngSize, "Select classic analog waveform: Sine", 0)

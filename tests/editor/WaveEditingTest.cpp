@@ -80,7 +80,7 @@ TEST_F (Edits, ADragStopsBeforeANeighbourThenJumpsItAndSkipsEightMoves)
         EXPECT_EQ (x (0), c.jumpX) << "jumps over it";
 
         pointer.warps.clear();
-        for (int move = 1; move <= WaveControl::kSkippedMoves; ++move)
+        for (int move = 1; move <= WaveGestures::kSkippedMoves; ++move)
         {
             drag (300 + move, v + 20);
             EXPECT_EQ (x (0), c.jumpX) << "move " << move << " is ignored";
@@ -337,12 +337,12 @@ TEST_F (Edits, TheTogglesFlipTheirSettingAndAnnounceIt)
         std::vector<int> ids;
     } heard (&editor);
 
-    view->toggleStepsDrawing (false);
+    view->getGestures().toggleStepsDrawing (false);
     EXPECT_EQ (state.stepsDrawing, 1);
-    view->toggleStepsDrawing (false);
-    view->toggleSnap();
+    view->getGestures().toggleStepsDrawing (false);
+    view->getGestures().toggleSnap();
     EXPECT_EQ (state.snapToGrid, 1);
-    view->toggleSnap();
+    view->getGestures().toggleSnap();
     editor.dispatcher.deliverQueued();
     EXPECT_EQ (heard.ids, (std::vector<int> { 55, 56, 57, 58 }));
 }

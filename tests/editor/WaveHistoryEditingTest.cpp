@@ -76,31 +76,31 @@ TEST_F (History, UndoRestoresADragAndRedoRepeatsIt)
     ASSERT_NE (draggedX, 2000);
     host.calls.clear();
 
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (x (0), 2000);
     EXPECT_FLOAT_EQ (y (0), 0.5f);
     EXPECT_EQ (host.count ('v', index (0, F::kX)), 1) << "the host hears the undo";
     EXPECT_EQ (host.count ('b', index (0, F::kX)), 1);
     EXPECT_EQ (host.count ('e', index (0, F::kX)), 1);
 
-    view->applyModifier (WaveControl::Redo);
+    view->getGestures().applyModifier (WaveGestures::Redo);
     EXPECT_EQ (x (0), draggedX);
     EXPECT_FLOAT_EQ (y (0), draggedY);
 
-    view->applyModifier (WaveControl::Redo);
+    view->getGestures().applyModifier (WaveGestures::Redo);
     EXPECT_EQ (postedTips().back(), "There is no edit to redo.");
 }
 
 TEST_F (History, ANewEditAfterUndoDropsTheRedoTail)
 {
     place (0, 2000, 0.5f, 1);
-    view->applyModifier (WaveControl::TimeLater);
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::TimeLater);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (x (0), 2000);
 
-    view->applyModifier (WaveControl::TimeEarlier);
+    view->getGestures().applyModifier (WaveGestures::TimeEarlier);
     EXPECT_EQ (x (0), 1488);
-    view->applyModifier (WaveControl::Redo);
+    view->getGestures().applyModifier (WaveGestures::Redo);
     EXPECT_EQ (x (0), 1488);
     EXPECT_EQ (postedTips().back(), "There is no edit to redo.");
 }
@@ -108,12 +108,12 @@ TEST_F (History, ANewEditAfterUndoDropsTheRedoTail)
 TEST_F (History, UndoPastTheFirstSnapshotOnlyTellsSo)
 {
     place (0, 2000, 0.5f, 1);
-    view->applyModifier (WaveControl::TimeLater);   // two snapshots: 2000 and 2512
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::TimeLater);   // two snapshots: 2000 and 2512
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (x (0), 2000);
     host.calls.clear();
 
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (x (0), 2000);
     EXPECT_TRUE (host.calls.empty());
     EXPECT_EQ (postedTips().back(), "There is no edit to undo.");
@@ -122,50 +122,50 @@ TEST_F (History, UndoPastTheFirstSnapshotOnlyTellsSo)
 TEST_F (History, AChangeFromTheHostBecomesAStepOfItsOwn)
 {
     place (0, 2000, 0.5f, 1);
-    view->applyModifier (WaveControl::TimeLater);   // 2000, 2512
+    view->getGestures().applyModifier (WaveGestures::TimeLater);   // 2000, 2512
     place (0, 6000, 0.5f, 1);                       // automation
-    view->applyModifier (WaveControl::TimeLater);   // 6000, 6512
+    view->getGestures().applyModifier (WaveGestures::TimeLater);   // 6000, 6512
 
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (x (0), 6000);
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (x (0), 2512);
 }
 
 TEST_F (History, CopyAndPasteGoThroughTheParametersAndPasteIntoTheSameWaveAddsNoStep)
 {
-    view->performMenuItem (WaveControlPopup::paste);
+    view->getGestures().performMenuItem (WaveControlPopup::paste);
     EXPECT_EQ (postedTips().back(), "There is no copied waveform to paste from buffer.");
 
     place (0, 1000, 0.25f, 2);
     place (3, 5000, 0.75f, 3);
-    view->performMenuItem (WaveControlPopup::copy);
+    view->getGestures().performMenuItem (WaveControlPopup::copy);
     EXPECT_EQ (postedTips().back(), "Copied waveform to buffer.");
 
-    view->performMenuItem (WaveControlPopup::paste);
+    view->getGestures().performMenuItem (WaveControlPopup::paste);
     const int steps = state.history (0).size();
-    view->performMenuItem (WaveControlPopup::paste);
+    view->getGestures().performMenuItem (WaveControlPopup::paste);
     EXPECT_EQ (state.history (0).size(), steps);
     EXPECT_EQ (postedTips().back(), "Pasted waveform from buffer.");
 
     // Into wave 2: its parameters read back the copied wave; undo takes it back.
     editor.setParameterStep (ParameterTable::kVisibleWave, 2);
     host.calls.clear();
-    view->performMenuItem (WaveControlPopup::paste);
+    view->getGestures().performMenuItem (WaveControlPopup::paste);
     auto wave2 = [&] (int slot, int field) { return p.getParameter (index (slot, field, 2)); };
     EXPECT_EQ (stepOfValue (wave2 (0, F::kX), 8192), 1000);
     EXPECT_FLOAT_EQ (wave2 (3, F::kY), 0.75f);
     EXPECT_EQ (stepOfValue (wave2 (3, F::kType), 4), 3);
     EXPECT_GT (host.count ('v', index (3, F::kType, 2)), 0);
 
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (stepOfValue (wave2 (0, F::kType), 4), 0);
     EXPECT_EQ (stepOfValue (wave2 (3, F::kType), 4), 0);
 }
 
 TEST_F (History, RandomizeOnAnEmptyWaveChangesNothingButTellsSo)
 {
-    view->applyModifier (WaveControl::Randomize);
+    view->getGestures().applyModifier (WaveGestures::Randomize);
     EXPECT_TRUE (host.calls.empty());
     EXPECT_EQ (postedTips().back(), "Randomized existing points.");
 }
@@ -188,11 +188,11 @@ TEST_F (History, UndoAndRedoLeaveTheProcessorHoldingEveryPointOfTheRestoredWave)
     };
 
     const auto before = processorRow();
-    view->applyModifier (WaveControl::ShapeTriangle);
+    view->getGestures().applyModifier (WaveGestures::ShapeTriangle);
     const auto after = processorRow();
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_TRUE (WaveHistory::sameRow (processorRow(), before));
-    view->applyModifier (WaveControl::Redo);
+    view->getGestures().applyModifier (WaveGestures::Redo);
     EXPECT_TRUE (WaveHistory::sameRow (processorRow(), after));
     EXPECT_FALSE (WaveHistory::sameRow (before, after));
 }
@@ -200,7 +200,7 @@ TEST_F (History, UndoAndRedoLeaveTheProcessorHoldingEveryPointOfTheRestoredWave)
 TEST_F (History, TheSineShapeGivesItsFourPoints)
 {
     place (9, 100, 0.1f, 2);
-    view->applyModifier (WaveControl::ShapeSine);
+    view->getGestures().applyModifier (WaveGestures::ShapeSine);
 
     struct Case { int slot, px; float py; int ptype; };
     for (const auto& c : { Case { 0, 0, 0.5f, 3 }, Case { 1, 2048, 1.0f, 1 }, Case { 2, 4096, 0.5f, 3 },
@@ -211,7 +211,7 @@ TEST_F (History, TheSineShapeGivesItsFourPoints)
         EXPECT_EQ (type (c.slot), c.ptype) << c.slot;
     }
 
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (type (9), 2);
     EXPECT_EQ (type (0), 0);
 }
@@ -219,12 +219,12 @@ TEST_F (History, TheSineShapeGivesItsFourPoints)
 TEST_F (History, AProgramBecomingCurrentStartsTheHistoriesAfresh)
 {
     place (0, 2000, 0.5f, 1);
-    view->applyModifier (WaveControl::TimeLater);
+    view->getGestures().applyModifier (WaveGestures::TimeLater);
     p.setCurrentProgram (1);
     editor.drainParameterMailbox();
     editor.dispatcher.deliverQueued();
 
-    view->applyModifier (WaveControl::Undo);
+    view->getGestures().applyModifier (WaveGestures::Undo);
     EXPECT_EQ (postedTips().back(), "There is no edit to undo.");
 }
 
@@ -279,7 +279,7 @@ TEST_F (Menu, ItemsAndStatesFollowTheWaveAndTheClipboard)
     EXPECT_TRUE (openMenu()[8].enabled);
 
     menus.back().chosen (WaveControlPopup::selectAll);
-    EXPECT_TRUE (view->hasSelection());
+    EXPECT_TRUE (view->getGestures().hasSelection());
 
     menus.back().chosen (WaveControlPopup::stepsDrawing);
     EXPECT_TRUE (openMenu()[2].ticked);
@@ -313,7 +313,7 @@ TEST_F (Menu, ShowTripletsSwitchesSnappingRowsAndColumns)
         int before[10];
         for (int s = 0; s < 10; ++s)
             before[s] = x (s);
-        view->applyModifier (WaveControl::Randomize);
+        view->getGestures().applyModifier (WaveGestures::Randomize);
         for (int s = 0; s < 10; ++s)
         {
             const float row = y (s) * (float) g.valueRows;

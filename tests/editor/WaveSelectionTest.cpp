@@ -2,6 +2,7 @@
 // the toolbar's moves with their all-or-nothing rule, ALT drags, squeezing with a handle,
 // flipping and deleting; checked by what reaches the processor's point parameters.
 #include "WaveFixture.h"
+#include "MessageLoop.h"
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -58,7 +59,7 @@ TEST_F (Selecting, ARubberBandRoundOnePointSelectsNothing)
     const auto spot = screenOf (4096, 0.5f);
     band (spot - juce::Point<int> (20, 20), spot + juce::Point<int> (20, 20));
 
-    EXPECT_FALSE (view->hasSelection());
+    EXPECT_FALSE (view->getGestures().hasSelection());
     EXPECT_EQ (view->getNumChildComponents(), 0);
 }
 
@@ -70,8 +71,8 @@ TEST_F (Selecting, ARubberBandRoundTwoPointsShrinksOntoThemAndShowsItsHandles)
     const auto a = screenOf (3000, onPixel (125)), b = screenOf (4000, onPixel (200));
     band (a - juce::Point<int> (20, 20), b + juce::Point<int> (20, 20));
 
-    ASSERT_TRUE (view->hasSelection());
-    auto* selection = view->getSelection();
+    ASSERT_TRUE (view->getGestures().hasSelection());
+    auto* selection = view->getGestures().getSelection();
     EXPECT_EQ (selection->slots, (std::vector<int> { 0, 1 }));
     EXPECT_FALSE (selection->getHandle (0)->isVisible()) << "not before the animation ends";
 
@@ -82,31 +83,31 @@ TEST_F (Selecting, ARubberBandRoundTwoPointsShrinksOntoThemAndShowsItsHandles)
 
 TEST_F (Selecting, TimeMovesOfASelectionAreAllOrNothingWithoutOneTheWaveRotates)
 {
-    struct Case { std::vector<std::pair<int, int>> points; bool select; WaveControl::WaveModifier m; std::vector<int> after; };
+    struct Case { std::vector<std::pair<int, int>> points; bool select; WaveGestures::Modifier m; std::vector<int> after; };
     const Case cases[] = {
-        { { { 0, 0 }, { 1, 7800 } }, true, WaveControl::TimeLater, { 0, 7800 } },          // 8312 is past the cycle
-        { { { 0, 0 }, { 1, 7800 } }, true, WaveControl::TimeEarlierFine, { 0, 7800 } },    // -32 is before it
-        { { { 0, 100 }, { 1, 7600 } }, true, WaveControl::TimeLater, { 612, 8112 } },
-        { { { 0, 8000 }, { 1, 100 } }, false, WaveControl::TimeLater, { 320, 612 } },       // rotation wraps
-        { { { 0, 10 }, { 1, 100 } }, false, WaveControl::TimeEarlierFine, { 8170, 68 } },
+        { { { 0, 0 }, { 1, 7800 } }, true, WaveGestures::TimeLater, { 0, 7800 } },          // 8312 is past the cycle
+        { { { 0, 0 }, { 1, 7800 } }, true, WaveGestures::TimeEarlierFine, { 0, 7800 } },    // -32 is before it
+        { { { 0, 100 }, { 1, 7600 } }, true, WaveGestures::TimeLater, { 612, 8112 } },
+        { { { 0, 8000 }, { 1, 100 } }, false, WaveGestures::TimeLater, { 320, 612 } },       // rotation wraps
+        { { { 0, 10 }, { 1, 100 } }, false, WaveGestures::TimeEarlierFine, { 8170, 68 } },
     };
 
     for (const auto& c : cases)
     {
-        view->clearSelection();
+        view->getGestures().clearSelection();
         clearWave();
         for (auto [slot, px] : c.points)
             place (slot, px, 0.5f, 1);
         if (c.select)
-            view->selectAll (0);
+            view->getGestures().selectAll (0);
         host.calls.clear();
 
-        view->applyModifier (c.m);
+        view->getGestures().applyModifier (c.m);
         SCOPED_TRACE (c.points[1].second);
         EXPECT_EQ (x (0), c.after[0]);
         EXPECT_EQ (x (1), c.after[1]);
         EXPECT_EQ (xChanges() == 0, c.after[0] == c.points[0].second);
-        EXPECT_EQ (view->hasSelection(), c.select) << "moves keep the selection";
+        EXPECT_EQ (view->getGestures().hasSelection(), c.select) << "moves keep the selection";
     }
 }
 
@@ -114,20 +115,20 @@ TEST_F (Selecting, AValueMoveThatWouldPassTheEndsChangesNothing)
 {
     place (0, 1000, 0.98f, 1);
     place (1, 2000, 0.5f, 1);
-    view->selectAll (0);
+    view->getGestures().selectAll (0);
     host.calls.clear();
 
-    view->applyModifier (WaveControl::ValueUp);
+    view->getGestures().applyModifier (WaveGestures::ValueUp);
     EXPECT_FLOAT_EQ (y (0), 0.98f);
     EXPECT_FLOAT_EQ (y (1), 0.5f);
     EXPECT_TRUE (host.calls.empty());
 
-    view->applyModifier (WaveControl::ValueDown);
+    view->getGestures().applyModifier (WaveGestures::ValueDown);
     EXPECT_NEAR (y (0), 0.98f - 0.047619f, 1e-6);
     EXPECT_NEAR (y (1), 0.5f - 0.047619f, 1e-6);
 
-    view->clearSelection();
-    view->applyModifier (WaveControl::ValueUpFine);
+    view->getGestures().clearSelection();
+    view->getGestures().applyModifier (WaveGestures::ValueUpFine);
     EXPECT_NEAR (y (1), 0.5f - 0.047619f, 1e-6) << "without a selection values stay";
 }
 
@@ -136,8 +137,8 @@ TEST_F (Selecting, AnAltDragMovesTheSelectionOnlyInTime)
     const float y0 = onPixel (125), y1 = onPixel (200);
     place (0, 3000, y0, 1);
     place (1, 4000, y1, 1);
-    view->selectAll (0);
-    auto* selection = view->getSelection();
+    view->getGestures().selectAll (0);
+    auto* selection = view->getGestures().getSelection();
     const auto before = selection->getBounds();
 
     const juce::Point<int> grab (20, 20);
@@ -161,8 +162,8 @@ TEST_F (Selecting, SqueezingWithAHandleKeepsTheTimeOrder)
     place (1, 1000, 0.2f, 3);
     place (2, 3000, 0.5f, 1);
     place (3, 5000, 0.7f, 1);
-    view->selectAll (0);
-    auto* bottom = view->getSelection()->getHandle (5);
+    view->getGestures().selectAll (0);
+    auto* bottom = view->getGestures().getSelection()->getHandle (5);
 
     const juce::Point<int> grab (4, 4);
     bottom->mouseDown (eventOn (*bottom, grab, grab));
@@ -170,7 +171,7 @@ TEST_F (Selecting, SqueezingWithAHandleKeepsTheTimeOrder)
     bottom->mouseUp (eventOn (*bottom, grab, grab + juce::Point<int> (0, -1000)));
 
     const int t = view->getGeometry().xOfTimePixel (timeOf (1000));
-    EXPECT_EQ (view->getSelection()->getHeight(), 24) << "squeezed as far as a handle goes";
+    EXPECT_EQ (view->getGestures().getSelection()->getHeight(), 24) << "squeezed as far as a handle goes";
     EXPECT_EQ (x (0), t);
     EXPECT_EQ (x (1), t) << "equal times stay equal";
     EXPECT_EQ (x (2), t + 1);
@@ -182,16 +183,16 @@ TEST_F (Selecting, FlipAndDeleteActOnTheSelection)
     place (0, 1000, 0.2f, 1);
     place (1, 2000, 0.5f, 1);
     place (2, 3000, 0.9f, 1);
-    view->selectAll (0);
+    view->getGestures().selectAll (0);
 
-    view->performMenuItem (WaveControlPopup::flipChannels);
+    view->getGestures().performMenuItem (WaveControlPopup::flipChannels);
     EXPECT_FLOAT_EQ (y (0), 0.9f);
     EXPECT_NEAR (y (1), 0.6f, 1e-6);
     EXPECT_FLOAT_EQ (y (2), 0.2f);
-    EXPECT_TRUE (view->hasSelection());
+    EXPECT_TRUE (view->getGestures().hasSelection());
 
-    view->applyModifier (WaveControl::DeletePoints);
-    EXPECT_FALSE (view->hasSelection());
+    view->getGestures().applyModifier (WaveGestures::DeletePoints);
+    EXPECT_FALSE (view->getGestures().hasSelection());
     for (int s = 0; s < 3; ++s)
         EXPECT_EQ (type (s), 0);
 }
@@ -206,27 +207,81 @@ TEST_F (Selecting, AStillShiftClickOrDoubleClickOnTheSelectionClearsIt)
 
     for (const auto& c : cases)
     {
-        view->selectAll (0);
-        auto* selection = view->getSelection();
+        view->getGestures().selectAll (0);
+        auto* selection = view->getGestures().getSelection();
         const juce::Point<int> grab (20, 20);
         selection->mouseDown (eventOn (*selection, grab, grab, c.mods, c.clicks));
         selection->mouseUp (eventOn (*selection, grab, grab, c.mods, c.clicks));
-        EXPECT_EQ (view->hasSelection(), ! c.clears) << c.clicks;
+        EXPECT_EQ (view->getGestures().hasSelection(), ! c.clears) << c.clicks;
     }
+}
+
+// A still SHIFT click on the selection, or a still ALT click on a handle, lets the
+// selection go from inside the mouse-up of the component clicked: that component must
+// outlive its handler. The selection leaves the view at once and is deleted when the
+// message loop is back.
+TEST_F (Selecting, ASelectionLetGoInItsOwnMouseUpOutlivesTheHandler)
+{
+    place (0, 1000, 0.2f, 1);
+    place (1, 2000, 0.5f, 1);
+    const juce::Point<int> grab (4, 4);
+
+    for (bool onHandle : { false, true })
+    {
+        SCOPED_TRACE (onHandle ? "handle" : "selection");
+        auto& gestures = view->getGestures();
+        gestures.selectAll (0);
+        auto* selection = gestures.getSelection();
+        juce::Component& clicked = onHandle ? static_cast<juce::Component&> (*selection->getHandle (0)) : *selection;
+        const auto mods = left (onHandle ? juce::ModifierKeys::altModifier : juce::ModifierKeys::shiftModifier);
+        juce::Component::SafePointer<Selection> selectionAlive (selection);
+        juce::Component::SafePointer<juce::Component> clickedAlive (&clicked);
+
+        clicked.mouseDown (eventOn (clicked, grab, grab, mods));
+        clicked.mouseUp (eventOn (clicked, grab, grab, mods));
+
+        ASSERT_NE (clickedAlive.getComponent(), nullptr) << "deleted inside its own handler";
+        ASSERT_NE (selectionAlive.getComponent(), nullptr);
+        EXPECT_FALSE (gestures.hasSelection());
+        EXPECT_EQ (selectionAlive->getParentComponent(), nullptr);
+        EXPECT_EQ (view->getNumChildComponents(), 0);
+
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return selectionAlive == nullptr; }));
+        EXPECT_EQ (clickedAlive.getComponent(), nullptr);
+    }
+}
+
+// One let go of but not yet deleted goes with the view; nothing is left to run later.
+TEST_F (Selecting, ASelectionLetGoOfGoesWithTheView)
+{
+    place (0, 1000, 0.2f, 1);
+    place (1, 2000, 0.5f, 1);
+    view->getGestures().selectAll (0);
+    auto* selection = view->getGestures().getSelection();
+    juce::Component::SafePointer<Selection> alive (selection);
+    const juce::Point<int> grab (20, 20);
+    const auto shift = left (juce::ModifierKeys::shiftModifier);
+    selection->mouseDown (eventOn (*selection, grab, grab, shift));
+    selection->mouseUp (eventOn (*selection, grab, grab, shift));
+    ASSERT_NE (alive.getComponent(), nullptr);
+
+    view.reset();
+    EXPECT_EQ (alive.getComponent(), nullptr);
+    dispatchMessagesFor (std::chrono::milliseconds (20));
 }
 
 TEST_F (Selecting, ANewShownWaveOrAProgramClearsTheSelection)
 {
     place (0, 1000, 0.2f, 1);
     place (1, 2000, 0.5f, 1);
-    view->selectAll (0);
-    ASSERT_TRUE (view->hasSelection());
+    view->getGestures().selectAll (0);
+    ASSERT_TRUE (view->getGestures().hasSelection());
     view->respond (StringEvent (kEventProgramLoaded));
-    EXPECT_FALSE (view->hasSelection());
+    EXPECT_FALSE (view->getGestures().hasSelection());
 
-    view->selectAll (0);
+    view->getGestures().selectAll (0);
     editor.setParameterStep (ParameterTable::kVisibleWave, 3);
-    EXPECT_FALSE (view->hasSelection());
+    EXPECT_FALSE (view->getGestures().hasSelection());
 }
 } // namespace
 

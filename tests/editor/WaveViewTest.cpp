@@ -380,12 +380,12 @@ TEST (WaveViewInTheProductWindow, PlacedRegisteredFedAndGivenItsToolbar)
     auto* steps = dynamic_cast<juce::Button*> (toolbar->getChildComponent (1));
     auto* snap = dynamic_cast<juce::Button*> (toolbar->getChildComponent (2));
     EXPECT_EQ (steps->getHeight(), 24);
-    view->toggleStepsDrawing (true);
-    view->toggleSnap();
+    view->getGestures().toggleStepsDrawing (true);
+    view->getGestures().toggleSnap();
     editor->dispatcher.deliverQueued();
     EXPECT_TRUE (steps->getToggleState());
     EXPECT_TRUE (snap->getToggleState());
-    view->toggleSnap();
+    view->getGestures().toggleSnap();
     editor->dispatcher.deliverQueued();
     EXPECT_FALSE (snap->getToggleState());
     state.stepsDrawing = 0;

@@ -224,7 +224,7 @@ int main (int argc, char** argv)
     if (auto* view = waveViewOf (*base))
     {
         if (select)
-            view->selectAll (view->getShownWave());
+            view->getGestures().selectAll (view->getShownWave());
         if (band)
             drawABand (*view);
         if (menu)

@@ -1,10 +1,8 @@
 #include "ResizeHandle.h"
 #include "editor/Pointer.h"
-#include "Selection.h"
 
-ResizeHandle::ResizeHandle (ControlEditor* e, Selection* s, CursorKeeper* hider, int mark, int size, int pos)
-    : Control (e), selection (s), cursorHider (hider), markSize (mark), handleSize (size), position (pos),
-      limits { (size - 1) + 2 * Selection::kInset, 2 * (size - 1), Selection::kInset }
+ResizeHandle::ResizeHandle (ControlEditor* e, Listener& l, CursorKeeper* hider, int mark, int size, int pos)
+    : Control (e), listener (l), cursorHider (hider), markSize (mark), handleSize (size), position (pos)
 {
     setSize (handleSize, handleSize);
     setTip ("Click and drag the mouse to resize the current selection. Hold ALT to resize relative to the center.");
@@ -100,18 +98,15 @@ void ResizeHandle::mouseDown (const juce::MouseEvent&)
 {
     toFront (true);
     cursorHider->hide (*this);
-    selection->setHandlesVisible (false);
-    start = selection->getBounds();
+    listener.handlePressed (*this);
 }
 
 void ResizeHandle::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto d = e.getOffsetFromDragStart();
-    selection->setBounds (resize (position, start, selection->getBounds(), selection->getAllowedArea(), d.x, d.y,
-                                  e.mods.isAltDown(), limits));
+    listener.handleDragged (*this, e.getOffsetFromDragStart(), e.mods.isAltDown());
 }
 
 void ResizeHandle::mouseUp (const juce::MouseEvent& e)
 {
-    selection->mouseUp (e);
+    listener.handleReleased (e);
 }

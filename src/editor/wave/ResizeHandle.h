@@ -5,15 +5,25 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CursorKeeper;
-class Selection;
 
 // One of the eight squares on a wave selection's frame: dragging it resizes the
-// selection within its allowed area, with ALT about the selection's centre.
+// selection within its allowed area, with ALT about the selection's centre. The handle
+// only reports the drag; its listener, the selection, resizes itself by the rule below.
 class ResizeHandle : public Control, public juce::Component
 {
 public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void handlePressed (ResizeHandle&) = 0;
+        // Dragged by offset from where it was pressed.
+        virtual void handleDragged (ResizeHandle&, juce::Point<int> offset, bool aboutCentre) = 0;
+        virtual void handleReleased (const juce::MouseEvent&) = 0;
+    };
+
     // 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left.
-    ResizeHandle (ControlEditor* editor, Selection* selection, CursorKeeper* cursorHider, int markSize, int handleSize,
+    ResizeHandle (ControlEditor* editor, Listener& listener, CursorKeeper* cursorHider, int markSize, int handleSize,
                   int position);
 
     // The selection's bounds after a drag by (dx, dy) from the start bounds; the handle's
@@ -39,12 +49,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
 
 private:
-    Selection* selection;
+    Listener& listener;
     CursorKeeper* cursorHider;
     int markSize;
     int handleSize;
     int position;
-    Limits limits;
-    juce::Rectangle<int> start;
     bool hovered = false;
 };

@@ -1,46 +1,73 @@
 #include "Selection.h"
-#include "WaveControl.h"
 
-Selection::Selection (ControlEditor* e, WaveControl* v, juce::Rectangle<int> area)
-    : Control (e), view (v), allowedArea (area)
+Selection::Selection (ControlEditor* e, Listener& l, juce::Rectangle<int> area)
+    : Control (e), listener (l), allowedArea (area)
 {
+    ResizeHandle::Listener& handleReports = *this;
+
     for (int i = 0; i < 8; ++i)
     {
-        handles[i] = std::make_unique<ResizeHandle> (e, this, &cursorKeeper, kMarkSize, kHandleSize, i);
+        handles[i] = std::make_unique<ResizeHandle> (e, handleReports, &cursorKeeper, kMarkSize, kHandleSize, i);
         addChildComponent (*handles[i]);
     }
 
+    // Its own listener: JUCE calls it after moved() and resized(), so the offsets and the
+    // scale are up to date when the points follow.
+    addComponentListener (this);
     setTip ("Click and drag the mouse to move or scale the current selection. Hold ALT to modify vertical values only.");
 }
 
 Selection::~Selection()
 {
-    detachComponentListener();
+    quieten();
+    removeComponentListener (this);
     cursorKeeper.restore();
 }
 
-void Selection::setComponentListener (std::unique_ptr<juce::ComponentListener> l)
+void Selection::quieten()
 {
-    detachComponentListener();
-    componentListener = std::move (l);
-    attachComponentListener();
+    reportingMoves = false;
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.removeChangeListener (this);
+    animator.cancelAnimation (this, false);
 }
 
-void Selection::detachComponentListener()
+void Selection::placeQuietly (juce::Rectangle<int> bounds)
 {
-    if (componentListener != nullptr)
-        removeComponentListener (componentListener.get());
+    // Placing it round the points must not move the points back.
+    const bool reporting = reportingMoves;
+    reportingMoves = false;
+    setBounds (bounds);
+    setReference();
+    reportingMoves = reporting;
 }
 
-void Selection::attachComponentListener()
+void Selection::shrinkOnto (juce::Rectangle<int> bounds)
 {
-    if (componentListener != nullptr)
-        addComponentListener (componentListener.get());
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    animator.addChangeListener (this);
+    animator.animateComponent (this, bounds, 1.0f, 200, false, 0.5, 0.5);
 }
 
-void Selection::setAnimationListener (std::unique_ptr<juce::ChangeListener> l)
+void Selection::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    animationListener = std::move (l);
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    // The animator speaks for every animation: only the end of this one counts.
+    if (animator.isAnimating (this))
+        return;
+
+    animator.removeChangeListener (this);
+    setReference();
+    reportingMoves = true;
+    setHandlesVisible (true);
+    listener.selectionSettled();
+}
+
+void Selection::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    if (reportingMoves)
+        listener.selectionMoved();
 }
 
 void Selection::setReference()
@@ -94,6 +121,23 @@ void Selection::paint (juce::Graphics& g)
     g.drawRect (frame, 1);
 }
 
+void Selection::handlePressed (ResizeHandle&)
+{
+    setHandlesVisible (false);
+    startBounds = getBounds();
+}
+
+void Selection::handleDragged (ResizeHandle& handle, juce::Point<int> d, bool aboutCentre)
+{
+    setBounds (ResizeHandle::resize (handle.getPosition(), startBounds, getBounds(), allowedArea, d.x, d.y, aboutCentre,
+                                     kHandleLimits));
+}
+
+void Selection::handleReleased (const juce::MouseEvent& e)
+{
+    mouseUp (e);
+}
+
 void Selection::mouseDown (const juce::MouseEvent&)
 {
     toFront (false);
@@ -126,10 +170,5 @@ void Selection::mouseUp (const juce::MouseEvent& e)
     setHandlesVisible (true);
 
     const bool still = juce::roundToInt (e.getDistanceFromDragStart()) == 0;
-    auto* v = view;
-
-    if (still && (e.mods.isShiftDown() || e.mods.isAltDown() || e.getNumberOfClicks() > 1))
-        v->clearSelection();   // deletes this selection
-
-    v->commitHistory (v->getShownWave());
+    listener.selectionReleased (still && (e.mods.isShiftDown() || e.mods.isAltDown() || e.getNumberOfClicks() > 1));
 }

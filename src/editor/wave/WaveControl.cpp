@@ -1,4 +1,5 @@
 #include "WaveControl.h"
+#include "Selection.h"
 #include "wavemodel/PointParameter.h"
 #include "editor/AudioEditorBase.h"
 #include "engine/core/AudioProcessorBase.h"
@@ -79,6 +80,16 @@ juce::String WaveControl::readoutText (float value, float time) const
            + "\ny: " + juce::String (time, 3);
 }
 
+ControlEditor* WaveControl::getControlEditor() const noexcept
+{
+    return editor;
+}
+
+juce::LookAndFeel& WaveControl::getMenuLook()
+{
+    return editor->getLayout();
+}
+
 //==============================================================================
 int WaveControl::parameterOf (int wave, int slot, int field) const noexcept
 {
@@ -139,6 +150,29 @@ void WaveControl::applyRow (int wave, const WavePoints& target)
     }
 }
 
+void WaveControl::beginPointGesture (int wave, int slot)
+{
+    pointGesture (wave, slot, true);
+}
+
+void WaveControl::endPointGesture (int wave, int slot)
+{
+    pointGesture (wave, slot, false);
+}
+
+void WaveControl::pointGesture (int wave, int slot, bool begin)
+{
+    for (int field : { PointParameter::kX, PointParameter::kY, PointParameter::kType })
+    {
+        const int index = parameterOf (wave, slot, field);
+
+        if (begin)
+            beginGesture (index);
+        else
+            endGesture (index);
+    }
+}
+
 //==============================================================================
 juce::Point<int> WaveControl::screenPositionOf (int wave, int slot) const noexcept
 {
@@ -159,7 +193,7 @@ void WaveControl::respond (const Event& event)
     switch (event.id)
     {
         // clang-format off
-        case kEventProgramLoaded:   clearSelection(); break;
+        case kEventProgramLoaded:   gestures->clearSelection(); break;
         case kEventAudioReleased:   dimmed = true; repaint(); break;
         case kEventAudioPrepared:   dimmed = false; repaint(); break;
         default:                    break;
@@ -206,7 +240,7 @@ void WaveControl::parameterStepChanged (int index, int step)
     if (wave == shownWave)
         return;
 
-    clearSelection();
+    gestures->clearSelection();
     shownWave = wave;
     repaint();
 }
@@ -268,7 +302,7 @@ void WaveControl::resized()
 void WaveControl::visibilityChanged()
 {
     if (! isVisible())
-        clearSelection();
+        gestures->clearSelection();
 }
 
 void WaveControl::paint (juce::Graphics& g)

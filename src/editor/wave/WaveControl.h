@@ -1,10 +1,8 @@
 #pragma once
 
 #include "PlayPosition.h"
-#include "Selection.h"
-#include "WaveControlPopup.h"
+#include "WaveEditTarget.h"
 #include "WaveGestures.h"
-#include "wavemodel/WaveEdits.h"
 #include "WaveEditorState.h"
 #include "WavePainter.h"
 #include "editor/AudioControl.h"
@@ -20,35 +18,13 @@ class AudioEditorBase;
 class ScopeTraceSet;
 
 // The wave editor's view: shows one of the ten waves over the oscilloscope, with what the
-// user is doing to it (WaveGestures decides that). It reads the plug-in only through its
-// parameter hooks, the display tables and the traces, and changes it only through point
-// parameters, so the host records every edit. The view is vertical: time runs down,
-// value 1 is at the left.
-class WaveControl : public AudioControl, public TimerSlave, public juce::Component
+// user is doing to it. Its gestures decide that and act through the edit target this view
+// is. It reads the plug-in only through its parameter hooks, the display tables and the
+// traces, and changes it only through point parameters, so the host records every edit.
+// The view is vertical: time runs down, value 1 is at the left.
+class WaveControl : public AudioControl, public TimerSlave, public juce::Component, public WaveEditTarget
 {
 public:
-    using WaveModifier = WaveGestures::Modifier;
-    static constexpr auto DeletePoints = WaveGestures::DeletePoints;
-    static constexpr auto ValueUp = WaveGestures::ValueUp, ValueUpFine = WaveGestures::ValueUpFine;
-    static constexpr auto ValueDown = WaveGestures::ValueDown, ValueDownFine = WaveGestures::ValueDownFine;
-    static constexpr auto TimeEarlier = WaveGestures::TimeEarlier, TimeEarlierFine = WaveGestures::TimeEarlierFine;
-    static constexpr auto TimeLater = WaveGestures::TimeLater, TimeLaterFine = WaveGestures::TimeLaterFine;
-    static constexpr auto ShapeSine = WaveGestures::ShapeSine, ShapeTriangle = WaveGestures::ShapeTriangle;
-    static constexpr auto Randomize = WaveGestures::Randomize;
-    static constexpr auto Undo = WaveGestures::Undo, Redo = WaveGestures::Redo;
-
-    static constexpr int kSkippedMoves = WaveGestures::kSkippedMoves;
-
-    // What is drawn over the wave while the user works on it.
-    struct Overlay
-    {
-        int hoveredPoint = -1;
-        bool stepPreview = false;
-        float stepX0 = 0.0f, stepX1 = 0.0f, stepY = 0.0f;
-        bool readout = false;
-        float readoutX = 0.0f, readoutY = 0.0f;
-    };
-
     WaveControl (AudioEditorBase* editor, WaveEditorState& state, juce::uint32 waveColour, ScopeTraceSet* traces);
     ~WaveControl() override;
 
@@ -58,64 +34,54 @@ public:
 
     void setNameText (const juce::String& text) { nameText = text; }
     void setValueFormatter (std::function<juce::String (float)> f) { valueFormatter = std::move (f); }
-    juce::String readoutText (float value, float time) const;
 
-    int getShownWave() const noexcept { return shownWave; }
     int getHoveredPoint() const noexcept { return overlay.hoveredPoint; }
-    bool isDraggingPoint() const noexcept { return gestures->isDraggingPoint(); }
     bool isDimmed() const noexcept { return dimmed; }
-    bool isShowingWave() const noexcept { return showWave; }
-    bool isEditable() const noexcept { return editable; }
-    bool hasFixedGrid() const noexcept { return fixedGrid; }
-    const WaveGeometry& getGeometry() const noexcept { return geometry; }
     WavePainter::Scene makeScene() const;
-
-    Overlay overlay;
 
     // Audio thread: the oscillator's phase (cycles) and rate (cycles a second).
     void setPlayPosition (float phase, float rate) noexcept { playPosition.set (phase, rate); }
 
-    //================================================================== what the user does
+    // What the user does: edits, selections, the menu and the toolbar's commands.
     WaveGestures& getGestures() noexcept { return *gestures; }
-    bool applyModifier (WaveModifier m) { return gestures->applyModifier (m); }
-    void commitHistory (int wave) { gestures->commitHistory (wave); }
-    void copy (int wave) { gestures->copy (wave); }
-    void paste (int wave) { gestures->paste (wave); }
-    bool hasSelection() const noexcept { return gestures->hasSelection(); }
-    Selection* getSelection() const noexcept { return gestures->getSelection(); }
-    void clearSelection() { gestures->clearSelection(); }
-    void selectAll (int wave) { gestures->selectAll (wave); }
-    void flipValues (int wave) { gestures->flipValues (wave); }
-    WaveControlPopup::Facts menuFacts() const { return gestures->menuFacts(); }
-    void performMenuItem (int id) { gestures->performMenuItem (id); }
-    void followSelection() { gestures->followSelection(); }
-    void completeRubberBand() { gestures->completeRubberBand(); }
-    void toggleStepsDrawing (bool fromMenu) { gestures->toggleStepsDrawing (fromMenu); }
-    void toggleSnap() { gestures->toggleSnap(); }
 
-    //================================================================== the wave's points
+    //================================================================== WaveEditTarget
+    int getShownWave() const noexcept override { return shownWave; }
+    bool isShowingWave() const noexcept override { return showWave; }
+    bool isEditable() const noexcept override { return editable; }
+    bool hasFixedGrid() const noexcept override { return fixedGrid; }
+    bool isPinned (int slot) const noexcept override { return (slot == 0 && pinFirst) || (slot == 1 && pinSecond); }
+
     // The only ways the view changes a wave: point parameters, through the editor.
-    void setX (int wave, int slot, int x);
-    void setY (int wave, int slot, float y);
-    void setType (int wave, int slot, int type);
-    void setPoint (int wave, int slot, int x, float y, int type);
-    void applyRow (int wave, const WavePoints& target);
-    int parameterOf (int wave, int slot, int field) const noexcept;
-    bool isPinned (int slot) const noexcept { return (slot == 0 && pinFirst) || (slot == 1 && pinSecond); }
+    void setX (int wave, int slot, int x) override;
+    void setY (int wave, int slot, float y) override;
+    void setType (int wave, int slot, int type) override;
+    void applyRow (int wave, const WavePoints& target) override;
+    void beginPointGesture (int wave, int slot) override;
+    void endPointGesture (int wave, int slot) override;
 
-    //================================================================== geometry
-    // Logical coordinates of a mouse position: time along the cycle, value across it.
-    int timeOf (const juce::MouseEvent& e) const noexcept { return vertical ? e.y : e.x; }
-    int valueOf (const juce::MouseEvent& e) const noexcept { return vertical ? e.x : e.y; }
-    int timeOf (juce::Point<int> p) const noexcept { return vertical ? p.y : p.x; }
-    int valueOf (juce::Point<int> p) const noexcept { return vertical ? p.x : p.y; }
-    juce::Point<int> componentPoint (int time, int value) const noexcept
+    const WaveGeometry& getGeometry() const noexcept override { return geometry; }
+    int timeOf (juce::Point<int> p) const noexcept override { return vertical ? p.y : p.x; }
+    int valueOf (juce::Point<int> p) const noexcept override { return vertical ? p.x : p.y; }
+    juce::Point<int> componentPoint (int time, int value) const noexcept override
     {
         return vertical ? juce::Point<int> (value, time) : juce::Point<int> (time, value);
     }
-    juce::Point<int> screenPositionOf (int wave, int slot) const noexcept;
-    juce::Rectangle<int> allowedSelectionArea() const noexcept;
-    AudioEditorBase* getEditor() const noexcept { return editor; }
+    juce::Point<int> screenPositionOf (int wave, int slot) const noexcept override;
+    juce::Point<int> desktopPointOf (juce::Point<int> local) const override { return localPointToGlobal (local); }
+    juce::Rectangle<int> allowedSelectionArea() const noexcept override;
+
+    void setOverlay (const Overlay& o) override { overlay = o; }
+    void redraw() override { repaint(); }
+    void addOverWave (juce::Component& c) override { addAndMakeVisible (c); }
+    void removeFromWave (juce::Component& c) override { removeChildComponent (&c); }
+    void tell (const juce::String& text) override { postMessage (text); }
+    void announce (int eventId) override { postAction (eventId); }
+    juce::String readoutText (float value, float time) const override;
+    ControlEditor* getControlEditor() const noexcept override;
+    juce::LookAndFeel& getMenuLook() override;
+    void takeKeyboardFocus() override { grabKeyboardFocus(); }
+    void hideCursor (CursorKeeper& keeper) override { keeper.hide (*this); }
 
     //================================================================== AudioControl, TimerSlave
     void respond (const Event&) override;
@@ -137,6 +103,10 @@ public:
     void resized() override;
 
 private:
+    void setPoint (int wave, int slot, int x, float y, int type);
+    int parameterOf (int wave, int slot, int field) const noexcept;
+    void pointGesture (int wave, int slot, bool begin);
+
     WaveEditorState& state;
     ScopeTraceSet* traces;
     int zoomIndex = -1;
@@ -154,6 +124,7 @@ private:
     bool pinFirst = false, pinSecond = false;
 
     int shownWave = 0;
+    Overlay overlay;
     PlayPosition playPosition;
     std::unique_ptr<WaveGestures> gestures;
 

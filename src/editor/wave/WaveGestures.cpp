@@ -1,8 +1,5 @@
 #include "WaveGestures.h"
-#include "WaveControl.h"
 #include "WaveEditorState.h"
-#include "wavemodel/PointParameter.h"
-#include "editor/AudioEditorBase.h"
 #include "engine/events/EventIds.h"
 #include "editor/EditorEventIds.h"
 
@@ -11,7 +8,7 @@ namespace
 const juce::String pointsPerWave = juce::String (kPointsPerWave) + " points per wave.";
 }   // namespace
 
-WaveGestures::WaveGestures (WaveControl& v, WaveEditorState& s) : view (v), state (s) {}
+WaveGestures::WaveGestures (WaveEditTarget& v, WaveEditorState& s) : view (v), state (s) {}
 
 WaveGestures::~WaveGestures()
 {
@@ -146,7 +143,7 @@ bool WaveGestures::applyModifier (Modifier m)
                 WaveEdits::randomize (
                     target, [this] { return random.nextInt (32768); }, state.snapToGrid, grid());
                 view.applyRow (w, target);
-                view.postMessage ("Randomized existing points.");
+                view.tell ("Randomized existing points.");
                 break;
 
             case ShapeSine:
@@ -175,7 +172,7 @@ void WaveGestures::restoreSnapshot (int wave, const WavePoints* snapshot, const 
 {
     if (snapshot == nullptr)
     {
-        view.postMessage (noneText);
+        view.tell (noneText);
         return;
     }
 
@@ -190,21 +187,21 @@ void WaveGestures::copy (int wave)
 {
     state.clipboard = state.rows[wave];
     state.clipboardFilled = true;
-    view.postMessage ("Copied waveform to buffer.");
+    view.tell ("Copied waveform to buffer.");
 }
 
 void WaveGestures::paste (int wave)
 {
     if (! state.clipboardFilled)
     {
-        view.postMessage ("There is no copied waveform to paste from buffer.");
+        view.tell ("There is no copied waveform to paste from buffer.");
         return;
     }
 
     clearSelection();
     const WavePoints target = state.clipboard;
     view.applyRow (wave, target);
-    view.postMessage ("Pasted waveform from buffer.");
+    view.tell ("Pasted waveform from buffer.");
 }
 
 //==============================================================================
@@ -224,7 +221,7 @@ void WaveGestures::performMenuItem (int id)
         case WaveControlPopup::selectAll:     selectAll (w); break;
         case WaveControlPopup::stepsDrawing:  toggleStepsDrawing (true); break;
         case WaveControlPopup::flipChannels:  edit (w, [&] { flipValues (w); }); break;
-        case WaveControlPopup::showTriplets:  state.showTriplets = ! state.showTriplets; view.repaint(); break;
+        case WaveControlPopup::showTriplets:  state.showTriplets = ! state.showTriplets; view.redraw(); break;
         case WaveControlPopup::copy:          copy (w); break;
         case WaveControlPopup::paste:         edit (w, [&] { paste (w); }); break;
         default:                              break;
@@ -233,54 +230,46 @@ void WaveGestures::performMenuItem (int id)
 }
 
 //==============================================================================
-// Moves the points whenever the selection component moves or is resized.
-class WaveGestures::SelectionListener : public juce::ComponentListener
-{
-public:
-    explicit SelectionListener (WaveGestures& g) : gestures (g) {}
-    void componentMovedOrResized (juce::Component&, bool, bool) override { gestures.followSelection(); }
-
-private:
-    WaveGestures& gestures;
-};
-
-// Makes the rubber band a selection once it has shrunk onto its points.
-class WaveGestures::AnimationListener : public juce::ChangeListener
-{
-public:
-    AnimationListener (WaveGestures& g, Selection& s) : gestures (g), selection (s) {}
-
-    void changeListenerCallback (juce::ChangeBroadcaster*) override
-    {
-        if (! juce::Desktop::getInstance().getAnimator().isAnimating (&selection))
-            gestures.completeRubberBand();
-    }
-
-private:
-    WaveGestures& gestures;
-    Selection& selection;
-};
-
 std::unique_ptr<Selection> WaveGestures::makeSelection()
 {
-    return std::make_unique<Selection> (view.getEditor(), &view, view.allowedSelectionArea());
+    Selection::Listener& reports = *this;
+    return std::make_unique<Selection> (view.getControlEditor(), reports, view.allowedSelectionArea());
 }
 
-void WaveGestures::clearSelection()
+std::unique_ptr<Selection> WaveGestures::takeSelection()
 {
     if (interaction == Interaction::selecting)
         interaction = Interaction::idle;
 
     if (selection == nullptr)
-        return;
+        return nullptr;
 
-    if (auto* l = selection->getAnimationListener())
-        juce::Desktop::getInstance().getAnimator().removeChangeListener (l);
+    selection->quieten();
+    view.removeFromWave (*selection);
+    return std::move (selection);
+}
 
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (selection.get(), false);
-    selection->detachComponentListener();
-    view.removeChildComponent (selection.get());
-    selection.reset();
+void WaveGestures::clearSelection()
+{
+    takeSelection();
+}
+
+void WaveGestures::selectionReleased (bool dismissedByClick)
+{
+    // The selection is still inside its own mouse-up: it leaves the view now and is
+    // deleted once the message loop is back, or with these gestures.
+    if (dismissedByClick)
+    {
+        dismissed = takeSelection();
+        triggerAsyncUpdate();
+    }
+
+    commitHistory (view.getShownWave());
+}
+
+void WaveGestures::handleAsyncUpdate()
+{
+    dismissed.reset();
 }
 
 void WaveGestures::selectAll (int wave)
@@ -300,9 +289,9 @@ void WaveGestures::selectAll (int wave)
 
     selection = makeSelection();
     selection->slots = std::move (slots);
-    selection->setComponentListener (std::make_unique<SelectionListener> (*this));
+    selection->startReportingMoves();
     selection->setHandlesVisible (true);
-    view.addAndMakeVisible (*selection);
+    view.addOverWave (*selection);
     updateSelectionGeometry (true);
 }
 
@@ -343,16 +332,10 @@ void WaveGestures::updateSelectionGeometry (bool moveComponent)
         selectionOffsets[s] = view.screenPositionOf (w, s) - box.getPosition();
 
     if (moveComponent)
-    {
-        // Placing the component must not move the points back.
-        selection->detachComponentListener();
-        selection->setBounds (box.expanded (Selection::kBorder));
-        selection->setReference();
-        selection->attachComponentListener();
-    }
+        selection->placeQuietly (box.expanded (Selection::kBorder));
 }
 
-void WaveGestures::followSelection()
+void WaveGestures::selectionMoved()
 {
     if (selection == nullptr)
         return;
@@ -379,7 +362,7 @@ void WaveGestures::startRubberBand (const juce::MouseEvent& e)
     bandAnchor = { e.x - 5, e.y - 7 };
     selection = makeSelection();
     selection->setBounds (bandAnchor.x, bandAnchor.y, 1, 1);
-    view.addAndMakeVisible (*selection);
+    view.addOverWave (*selection);
     interaction = Interaction::selecting;
 }
 
@@ -413,59 +396,48 @@ void WaveGestures::finishRubberBand()
     selection->slots = std::move (slots);
     updateSelectionGeometry (false);
 
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-    selection->setAnimationListener (std::make_unique<AnimationListener> (*this, *selection));
-    animator.addChangeListener (selection->getAnimationListener());
-
-    const auto final = selectedBox().expanded (Selection::kBorder);
-    animator.animateComponent (selection.get(), final, 1.0f, 200, false, 0.5, 0.5);
+    selection->shrinkOnto (selectedBox().expanded (Selection::kBorder));
 }
 
-void WaveGestures::completeRubberBand()
+void WaveGestures::selectionSettled()
 {
-    if (selection == nullptr)
-        return;
-
-    juce::Desktop::getInstance().getAnimator().removeChangeListener (selection->getAnimationListener());
-    selection->setReference();
-    selection->setComponentListener (std::make_unique<SelectionListener> (*this));
-    selection->setHandlesVisible (true);
     commitHistory (view.getShownWave());
 }
 
 void WaveGestures::toggleStepsDrawing (bool fromMenu)
 {
     state.stepsDrawing = ! state.stepsDrawing;
-    view.postAction (state.stepsDrawing ? kEventStepsDrawingOn : kEventStepsDrawingOff);
+    view.announce (state.stepsDrawing ? kEventStepsDrawingOn : kEventStepsDrawingOff);
 
-    if (fromMenu && ! state.stepsDrawing && view.overlay.stepPreview)
+    if (fromMenu && ! state.stepsDrawing && overlay.stepPreview)
     {
-        view.overlay.stepPreview = false;
-        view.repaint();
+        overlay.stepPreview = false;
+        showOverlay();
+        view.redraw();
     }
 }
 
 void WaveGestures::toggleSnap()
 {
     state.snapToGrid = ! state.snapToGrid;
-    view.postAction (state.snapToGrid ? kEventSnapOn : kEventSnapOff);
+    view.announce (state.snapToGrid ? kEventSnapOn : kEventSnapOff);
 }
 
 //==============================================================================
 void WaveGestures::mouseExit (const juce::MouseEvent&)
 {
-    auto& overlay = view.overlay;
-
     if (! isDraggingPoint() && overlay.hoveredPoint != -1)
     {
         overlay.hoveredPoint = -1;
-        view.repaint();
+        showOverlay();
+        view.redraw();
     }
 
     if (overlay.stepPreview)
     {
         overlay.stepPreview = false;
-        view.repaint();
+        showOverlay();
+        view.redraw();
     }
 }
 
@@ -490,7 +462,7 @@ void WaveGestures::mouseDown (const juce::MouseEvent& e)
     if (! view.isShowingWave() || ! view.isEditable())
         return;
 
-    view.grabKeyboardFocus();
+    view.takeKeyboardFocus();
     previousClickLeft = thisClickLeft;
     thisClickLeft = e.mods.isLeftButtonDown() && ! e.mods.isRightButtonDown();
 
@@ -515,7 +487,8 @@ void WaveGestures::mouseDoubleClick (const juce::MouseEvent& e)
 
     // Only a point the first click grabbed: a double click that created one keeps it.
     const int w = view.getShownWave();
-    const int h = WaveEdits::hitTest (state.rows[w], view.getGeometry(), view.timeOf (e), view.valueOf (e));
+    const int h = WaveEdits::hitTest (state.rows[w], view.getGeometry(), view.timeOf (e.getPosition()),
+                                      view.valueOf (e.getPosition()));
 
     if (h < 0 || view.isPinned (h) || lastPress != Interaction::movingPoint)
         return;
@@ -552,16 +525,16 @@ bool WaveGestures::keyPressed (const juce::KeyPress& key)
 void WaveGestures::rightClick (const juce::MouseEvent& e)
 {
     const int w = view.getShownWave();
-    const int h = WaveEdits::hitTest (state.rows[w], view.getGeometry(), view.timeOf (e), view.valueOf (e));
+    const int h = WaveEdits::hitTest (state.rows[w], view.getGeometry(), view.timeOf (e.getPosition()),
+                                      view.valueOf (e.getPosition()));
 
     if (h < 0)
     {
         // On empty space the editing menu; the view may be gone when the choice arrives.
-        WaveControlPopup popup (view.getEditor()->getLayout());
-        popup.show (menuFacts(), e.getScreenPosition(),
-                    [safe = juce::Component::SafePointer<WaveControl> (&view)] (int id) {
-            if (safe != nullptr)
-                safe->performMenuItem (id);
+        WaveControlPopup popup (view.getMenuLook());
+        popup.show (menuFacts(), e.getScreenPosition(), [weak = juce::WeakReference<WaveGestures> (this)] (int id) {
+            if (weak != nullptr)
+                weak->performMenuItem (id);
         });
         return;
     }
@@ -583,7 +556,7 @@ void WaveGestures::leftClick (const juce::MouseEvent& e)
     lastPress = Interaction::idle;
 
     const auto& geometry = view.getGeometry();
-    const int t = view.timeOf (e), v = view.valueOf (e);
+    const int t = view.timeOf (e.getPosition()), v = view.valueOf (e.getPosition());
     const int h = WaveEdits::hitTest (state.rows[dragWave], geometry, t, v);
 
     // SHIFT or ALT on empty space starts a rubber band instead.
@@ -596,10 +569,11 @@ void WaveGestures::leftClick (const juce::MouseEvent& e)
 
     if (h >= 0)
     {
-        view.overlay.hoveredPoint = h;
+        overlay.hoveredPoint = h;
+        showOverlay();
         interaction = lastPress = Interaction::movingPoint;
         startDrag (e);
-        view.repaint();
+        view.redraw();
     }
     else if (hasSelection())
     {
@@ -625,14 +599,15 @@ bool WaveGestures::createPoint (int time, int value, int type)
 
     if (slot < 0)
     {
-        view.postMessage ("Unable to create new point. Maximum number of points has been reached. You can create up to "
-                          + pointsPerWave);
+        view.tell ("Unable to create new point. Maximum number of points has been reached. You can create up to "
+                   + pointsPerWave);
         return false;
     }
 
     const auto& geometry = view.getGeometry();
     interaction = Interaction::placingPoint;
-    view.overlay.hoveredPoint = slot;
+    overlay.hoveredPoint = slot;
+    showOverlay();
     view.setX (dragWave, slot, geometry.xOfTimePixel (time));
     view.setY (dragWave, slot, geometry.valueOfValuePixel (value));
     view.setType (dragWave, slot, type);
@@ -650,9 +625,8 @@ void WaveGestures::hover (const juce::MouseEvent& e)
         return;
 
     const int w = view.getShownWave();
-    auto& overlay = view.overlay;
     dragWave = w;
-    const int t = view.timeOf (e), v = view.valueOf (e);
+    const int t = view.timeOf (e.getPosition()), v = view.valueOf (e.getPosition());
     const auto& geo = view.getGeometry();
     int h = WaveEdits::hitTest (state.rows[w], geo, t, v);
     const bool leftDown = live.isLeftButtonDown();
@@ -688,13 +662,13 @@ void WaveGestures::hover (const juce::MouseEvent& e)
     }
 
     lastHoverWave = w;
-    view.repaint();
+    showOverlay();
+    view.redraw();
 }
 
 void WaveGestures::setStepPreview (int time, int value)
 {
     const auto& geometry = view.getGeometry();
-    auto& overlay = view.overlay;
     const auto g = grid();
     const float width = (float) geometry.timeExtent() / (float) g.stepColumns;
     const float height = (float) geometry.valueExtent() / (float) g.valueRows;
@@ -705,11 +679,13 @@ void WaveGestures::setStepPreview (int time, int value)
     overlay.stepX1 = overlay.stepX0 + width;
     overlay.stepY = (float) geometry.valueMargin + row * height - 0.5f;
     overlay.stepPreview = true;
+    showOverlay();
 }
 
 void WaveGestures::drawStep (int wave, int time, int value)
 {
-    view.overlay.hoveredPoint = -1;
+    overlay.hoveredPoint = -1;
+    showOverlay();
     const auto& geo = view.getGeometry();
 
     if (time < geo.timeMargin || time > geo.timeLength - geo.timeMargin || value < geo.valueMargin
@@ -736,23 +712,17 @@ void WaveGestures::drawStep (int wave, int time, int value)
     });
 
     if (! drawn)
-        view.postMessage (
-            "Unable to create new points. Maximum number of points has been reached. You can create up to "
-            + pointsPerWave);
+        view.tell ("Unable to create new points. Maximum number of points has been reached. You can create up to "
+                   + pointsPerWave);
 }
 
 //==============================================================================
 void WaveGestures::gestures (bool begin)
 {
-    for (int field : { PointParameter::kX, PointParameter::kY, PointParameter::kType })
-    {
-        const int index = view.parameterOf (dragWave, view.overlay.hoveredPoint, field);
-
-        if (begin)
-            view.beginGesture (index);
-        else
-            view.endGesture (index);
-    }
+    if (begin)
+        view.beginPointGesture (dragWave, overlay.hoveredPoint);
+    else
+        view.endPointGesture (dragWave, overlay.hoveredPoint);
 }
 
 void WaveGestures::startDrag (const juce::MouseEvent& e)
@@ -762,22 +732,22 @@ void WaveGestures::startDrag (const juce::MouseEvent& e)
 
     // Where the system's pointer is against where the view saw the press: the pointer is
     // put back onto the point by the same offset.
-    screenOffset = Pointer::get().getScreenPosition() - view.localPointToGlobal (e.getPosition());
+    screenOffset = Pointer::get().getScreenPosition() - view.desktopPointOf (e.getPosition());
     skipCounter = 0;
-    cursorKeeper.hide (view);
-    lastTime = view.timeOf (e);
-    lastValue = view.valueOf (e);
+    view.hideCursor (cursorKeeper);
+    lastTime = view.timeOf (e.getPosition());
+    lastValue = view.valueOf (e.getPosition());
 }
 
 void WaveGestures::movePointerTo (int time, int value)
 {
-    Pointer::get().setScreenPosition (view.localPointToGlobal (view.componentPoint (time, value)) + screenOffset);
+    Pointer::get().setScreenPosition (view.desktopPointOf (view.componentPoint (time, value)) + screenOffset);
 }
 
 void WaveGestures::movePointerToPoint()
 {
     const auto& row = state.rows[dragWave];
-    const int s = view.overlay.hoveredPoint;
+    const int s = overlay.hoveredPoint;
     const auto& geometry = view.getGeometry();
     movePointerTo ((int) geometry.timePixelOf (row.x[s]), (int) geometry.valuePixelOf (row.y[s]));
 }
@@ -796,9 +766,8 @@ void WaveGestures::dragPoint (const juce::MouseEvent& e)
     }
 
     const auto& geo = view.getGeometry();
-    auto& overlay = view.overlay;
     const int w = dragWave, s = overlay.hoveredPoint;
-    const int mouseTime = view.timeOf (e), mouseValue = view.valueOf (e);
+    const int mouseTime = view.timeOf (e.getPosition()), mouseValue = view.valueOf (e.getPosition());
     const int t = juce::jlimit (geo.timeMargin - WaveEdits::kJumpDistance,
                                 geo.timeLength - geo.timeMargin + WaveEdits::kJumpDistance, mouseTime);
     const int lowest = geo.valueMargin - 1, highest = geo.valueLength - geo.valueMargin + 1;
@@ -826,11 +795,12 @@ void WaveGestures::dragPoint (const juce::MouseEvent& e)
     overlay.readout = true;
     overlay.readoutX = (float) state.rows[w].x[s] / (float) WaveGeometry::kCycle;
     overlay.readoutY = state.rows[w].y[s];
-    view.postMessage (view.readoutText (overlay.readoutY, overlay.readoutX));
+    showOverlay();
+    view.tell (view.readoutText (overlay.readoutY, overlay.readoutX));
 
     lastTime = mouseTime;
     lastValue = mouseValue;
-    view.repaint();
+    view.redraw();
 }
 
 void WaveGestures::endDrag()
@@ -839,8 +809,9 @@ void WaveGestures::endDrag()
     cursorKeeper.restore();
     endDragEdit();
     movePointerToPoint();
-    view.overlay.readout = false;
-    view.repaint();
-    view.postMessage ({});
+    overlay.readout = false;
+    showOverlay();
+    view.redraw();
+    view.tell ({});
     interaction = Interaction::idle;
 }

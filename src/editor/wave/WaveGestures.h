@@ -2,6 +2,7 @@
 
 #include "Selection.h"
 #include "WaveControlPopup.h"
+#include "WaveEditTarget.h"
 #include "wavemodel/WaveEdits.h"
 #include "wavemodel/WavePoints.h"
 #include "editor/Pointer.h"
@@ -10,14 +11,14 @@
 
 #include <memory>
 
-class WaveControl;
 class WaveEditorState;
 
 // What the user does to the wave view, and what it does to the wave: placing, moving and
 // deleting points, drawing steps, selecting and moving selections, the keys, the menu and
 // the toolbar's commands, each an edit with its own undo point. The view shows; this
-// decides. It changes the wave only through the view's point parameters.
-class WaveGestures
+// decides, through the edit target alone, and changes the wave only through its point
+// parameters.
+class WaveGestures : private Selection::Listener, private juce::AsyncUpdater
 {
 public:
     // The toolbar's, keys' and menu's changes of the shown wave.
@@ -43,8 +44,8 @@ public:
 
     static constexpr int kSkippedMoves = 8;
 
-    WaveGestures (WaveControl& view, WaveEditorState& state);
-    ~WaveGestures();
+    WaveGestures (WaveEditTarget& view, WaveEditorState& state);
+    ~WaveGestures() override;
 
     Interaction getInteraction() const noexcept { return interaction; }
     bool isDraggingPoint() const noexcept
@@ -69,10 +70,6 @@ public:
     WaveControlPopup::Facts menuFacts() const;
     void performMenuItem (int id);
 
-    // The selection moved or was resized: the points follow it.
-    void followSelection();
-    // The rubber band's animation ended: the selection becomes active.
-    void completeRubberBand();
     void toggleStepsDrawing (bool fromMenu);
     void toggleSnap();
 
@@ -86,8 +83,13 @@ public:
     bool keyPressed (const juce::KeyPress&);
 
 private:
-    class SelectionListener;
-    class AnimationListener;
+    // The selection's reports. Moves: the points follow it. Settled: the band's
+    // animation ended and the selection is active.
+    void selectionMoved() override;
+    void selectionSettled() override;
+    void selectionReleased (bool dismissedByClick) override;
+    // Deletes a selection let go of inside its own handler.
+    void handleAsyncUpdate() override;
 
     // Every edit of a wave goes through one of these, which record its undo point before
     // and after it: an instant edit, or a drag from its press to its release.
@@ -105,6 +107,8 @@ private:
     void restoreSnapshot (int wave, const WavePoints* snapshot, const char* noneText);
 
     std::unique_ptr<Selection> makeSelection();
+    // Off the view and silent, for the caller to delete.
+    std::unique_ptr<Selection> takeSelection();
     juce::Rectangle<int> selectedBox() const noexcept;   // the selected points' screen positions
     void updateSelectionGeometry (bool moveComponent);
     void startRubberBand (const juce::MouseEvent&);
@@ -123,9 +127,11 @@ private:
     void movePointerTo (int time, int value);
     void movePointerToPoint();
     void gestures (bool begin);
+    void showOverlay() { view.setOverlay (overlay); }
 
-    WaveControl& view;
+    WaveEditTarget& view;   // the view, as far as an edit may use it
     WaveEditorState& state;
+    WaveEditTarget::Overlay overlay;
 
     Interaction interaction = Interaction::idle;
     Interaction lastPress = Interaction::idle;   // what the last left press started
@@ -139,8 +145,11 @@ private:
     bool previousClickLeft = false, thisClickLeft = false;
 
     std::unique_ptr<Selection> selection;
+    std::unique_ptr<Selection> dismissed;   // until its own handler has returned
     // Each selected point's place inside the selection, for the shown wave.
     juce::Point<int> selectionOffsets[kPointsPerWave];
     juce::Point<int> bandAnchor;
     juce::Random random { juce::Time::currentTimeMillis() };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WaveGestures)
 };
