@@ -314,7 +314,7 @@ void WaveControl::paint (juce::Graphics& g)
 void WaveControl::mouseEnter (const juce::MouseEvent&)
 {
     if (editable)
-        postMessage ("Click the Quillmark logo for help on wave editing.");
+        postMessage (juce::String ("Click the ") + JucePlugin_Manufacturer + " logo for help on wave editing.");
 }
 
 void WaveControl::mouseExit (const juce::MouseEvent& e)

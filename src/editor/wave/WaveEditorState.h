@@ -11,8 +11,9 @@
 // keeps it for the life of the plug-in; an editor window works on it while it is open.
 //
 // Threads: everything here belongs to the message thread, except what the links point
-// at: the wave model writes the display tables and sets their flags on the audio side;
-// both are atomics, read (and the flag cleared) by the view. A program load on any thread
+// at: the engine's wave rebuilds (WaveProcessor, on the audio thread or the idle tick)
+// write the display tables and set their flags; both are atomics, read (and the flag
+// cleared) by the view. A program load on any thread
 // only raises the history-reset flag.
 class WaveEditorState
 {
