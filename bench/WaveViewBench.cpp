@@ -1,7 +1,7 @@
 // The wave view's cost on the message thread, against the editor's 50 ms tick: one full
 // paint of the view (273 x 632, factory wave, oscilloscope full of drum-like noise, play
 // position lit), and one whole idle tick of the product editor while audio runs: the
-// mailbox drain, the timer slaves and the repaint of the view's area of the window.
+// mailbox drain, the tick clients and the repaint of the view's area of the window.
 // "of_tick" is the time of one iteration as a fraction of the 50 ms tick.
 #include "BenchSupport.h"
 #include "editor/ImagePanel.h"
@@ -93,7 +93,7 @@ void EditorIdleTick (benchmark::State& state)
 
         const auto start = std::chrono::steady_clock::now();
         editor.drainParameterMailbox();
-        editor.tickTimerSlaves();
+        editor.tickAllClients();
         juce::Graphics g (image);
         g.reduceClipRegion (open.view->getBoundsInParent());
         editor.paintEntireComponent (g, false);

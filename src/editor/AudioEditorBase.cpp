@@ -11,7 +11,7 @@ using namespace ParameterWord;
 
 AudioEditorBase::AudioEditorBase (AudioProcessorBase& p)
     : juce::AudioProcessorEditor (p),
-      ControlEditor (&p.dispatcher),
+      EditorEventEndpoint (&p.dispatcher),
       processor (&p),
       engineModel (p.model)
 {
@@ -67,7 +67,7 @@ void AudioEditorBase::start()
 void AudioEditorBase::timerCallback()
 {
     drainParameterMailbox();
-    tickTimerSlaves();
+    tickAllClients();
 }
 
 //==============================================================================

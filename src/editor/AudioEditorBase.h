@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlEditor.h"
+#include "EditorEventEndpoint.h"
 #include "Layout.h"
 #include "engine/base/OwnedTimer.h"
 #include "engine/core/EditorMailbox.h"
@@ -27,7 +27,7 @@ class ImagePanel;
 // or half-destroyed editor.
 class AudioEditorBase : public juce::AudioProcessorEditor,
                         public juce::DragAndDropContainer,
-                        public ControlEditor,
+                        public EditorEventEndpoint,
                         public EditorMailbox
 {
 public:

@@ -33,7 +33,7 @@ juce::Image Button::iconPicture (const juce::Image& frame, juce::Colour glyph, j
     return result;
 }
 
-Button::Button (ControlEditor* owner, const void* pngData, int pngSize, int type)
+Button::Button (EditorEventEndpoint* owner, const void* pngData, int pngSize, int type)
     : juce::DrawableButton ("Button", juce::DrawableButton::ImageRaw), Control (owner)
 {
     const ArtworkImage strip (pngData, pngSize);

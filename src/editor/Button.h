@@ -21,7 +21,7 @@ class Button : public juce::DrawableButton, public Control
 public:
     using Callback = std::function<void()>;
 
-    Button (ControlEditor* owner, const void* pngData, int pngSize, int type);
+    Button (EditorEventEndpoint* owner, const void* pngData, int pngSize, int type);
     ~Button() override;
 
     // A SHIFT-click does what a click does unless a SHIFT callback is given.

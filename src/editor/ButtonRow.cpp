@@ -1,7 +1,7 @@
 #include "ButtonRow.h"
 #include "Button.h"
 
-ButtonRow::ButtonRow (ControlEditor* o) : owner (o) {}
+ButtonRow::ButtonRow (EditorEventEndpoint* o) : owner (o) {}
 
 ButtonRow::~ButtonRow()
 {

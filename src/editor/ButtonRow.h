@@ -6,13 +6,13 @@
 #include <vector>
 
 class Button;
-class ControlEditor;
+class EditorEventEndpoint;
 
 // A column of buttons: 4 px between the buttons of a group, 16 px between groups.
 class ButtonRow : public juce::Component
 {
 public:
-    explicit ButtonRow (ControlEditor* owner);
+    explicit ButtonRow (EditorEventEndpoint* owner);
     ~ButtonRow() override;
 
     Button* addButton (bool startsNewGroup, const void* pngData, int pngSize, const juce::String& tip, int type);
@@ -20,7 +20,7 @@ public:
 private:
     void layOut();
 
-    ControlEditor* owner;
+    EditorEventEndpoint* owner;
     int groupGap = 4;
     int separatorGap = 16;
     std::vector<std::pair<Button*, int>> entries;

@@ -1,8 +1,8 @@
 #include "Control.h"
-#include "ControlEditor.h"
+#include "EditorEventEndpoint.h"
 #include "TipClient.h"
 
-Control::Control (ControlEditor* owner)
+Control::Control (EditorEventEndpoint* owner)
     : EventHandler (&owner->dispatcher)
 {
 }

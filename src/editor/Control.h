@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class ControlEditor;
+class EditorEventEndpoint;
 class TipClient;
 
 // Anything in the editor that posts and hears events through the editor's dispatcher
@@ -14,7 +14,7 @@ class TipClient;
 class Control : public EventHandler
 {
 public:
-    explicit Control (ControlEditor* owner);
+    explicit Control (EditorEventEndpoint* owner);
     ~Control() override;
 
     juce::Component* getComponent();

@@ -1,6 +1,6 @@
 #include "ImagePanel.h"
 
-ImagePanel::ImagePanel (ControlEditor* owner, const void* pngData, int pngSize, bool opaque)
+ImagePanel::ImagePanel (EditorEventEndpoint* owner, const void* pngData, int pngSize, bool opaque)
     : Control (owner)
 {
     image = ArtworkImage (pngData, pngSize);

@@ -7,7 +7,7 @@
 class ImagePanel : public Control, public juce::Component
 {
 public:
-    ImagePanel (ControlEditor* owner, const void* pngData, int pngSize, bool opaque);
+    ImagePanel (EditorEventEndpoint* owner, const void* pngData, int pngSize, bool opaque);
     ~ImagePanel() override;
 
     void paint (juce::Graphics&) override;

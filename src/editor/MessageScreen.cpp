@@ -8,7 +8,7 @@
 
 #include <WobblorImages.h>
 
-MessageScreen::MessageScreen (ControlEditor* owner, int width, int height)
+MessageScreen::MessageScreen (EditorEventEndpoint* owner, int width, int height)
     : Control (owner),
       panelX ((width - panelWidth) / 2),
       panelY ((height - panelHeight) / 2)

@@ -11,7 +11,7 @@ class Label;
 class MessageScreen : public Control, public juce::Component, public juce::Button::Listener
 {
 public:
-    MessageScreen (ControlEditor* owner, int width, int height);
+    MessageScreen (EditorEventEndpoint* owner, int width, int height);
     ~MessageScreen() override;
 
     void respond (const Event&) override;

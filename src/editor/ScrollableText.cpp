@@ -1,14 +1,14 @@
 #include "ScrollableText.h"
-#include "ControlEditor.h"
+#include "EditorEventEndpoint.h"
 #include "Font.h"
 #include "Palette.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventIds.h"
 
-ScrollableText::ScrollableText (ControlEditor* owner, const juce::String& initialText)
+ScrollableText::ScrollableText (EditorEventEndpoint* owner, const juce::String& initialText)
     : Control (owner), text (initialText), textColour (Palette::colourValue)
 {
-    owner->addTimerSlave (this);
+    owner->addTickClient (this);
 }
 
 void ScrollableText::setText (const juce::String& t)
@@ -55,7 +55,7 @@ void ScrollableText::paint (juce::Graphics& g)
     layout.draw (g, { 0.0f, (float) getTextTop(), (float) getWidth(), (float) textHeight + 10.0f });
 }
 
-TipView::TipView (ControlEditor* owner, const juce::String& initialText)
+TipView::TipView (EditorEventEndpoint* owner, const juce::String& initialText)
     : ScrollableText (owner, initialText)
 {
     subscribe (kEventTip);

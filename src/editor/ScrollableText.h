@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Control.h"
-#include "TimerSlave.h"
+#include "EditorTickClient.h"
 
 // A text that, when too long for its view, stands at the top for 2 s, rises by 10 px/s
 // until its end shows, stands for 3 s and starts again. A text that fits never moves.
-class ScrollableText : public Control, public TimerSlave, public juce::Component
+class ScrollableText : public Control, public EditorTickClient, public juce::Component
 {
 public:
-    ScrollableText (ControlEditor* owner, const juce::String& initialText);
+    ScrollableText (EditorEventEndpoint* owner, const juce::String& initialText);
 
     void setText (const juce::String& t);
     const juce::String& getText() const noexcept { return text; }
@@ -35,7 +35,7 @@ private:
 class TipView : public ScrollableText
 {
 public:
-    TipView (ControlEditor* owner, const juce::String& initialText);
+    TipView (EditorEventEndpoint* owner, const juce::String& initialText);
 
     void respond (const Event&) override;
 };

@@ -2,7 +2,7 @@
 
 #include <WobblorImages.h>
 
-Splash::Splash (ControlEditor* owner)
+Splash::Splash (EditorEventEndpoint* owner)
     : ImagePanel (owner, WobblorImages::splash_png, WobblorImages::splash_pngSize, false)
 {
 }

@@ -6,7 +6,7 @@
 class Splash : public ImagePanel
 {
 public:
-    explicit Splash (ControlEditor* owner);
+    explicit Splash (EditorEventEndpoint* owner);
 
     void mouseUp (const juce::MouseEvent&) override;
 };

@@ -1,7 +1,7 @@
 #include "SplashClickArea.h"
 #include "Splash.h"
 
-SplashClickArea::SplashClickArea (ControlEditor* owner, const void* pngData, int pngSize, Splash* s)
+SplashClickArea::SplashClickArea (EditorEventEndpoint* owner, const void* pngData, int pngSize, Splash* s)
     : Control (owner), splash (s)
 {
     image = ArtworkImage (pngData, pngSize);

@@ -9,7 +9,7 @@ class Splash;
 class SplashClickArea : public Control, public juce::Component
 {
 public:
-    SplashClickArea (ControlEditor* owner, const void* pngData, int pngSize, Splash* splash);
+    SplashClickArea (EditorEventEndpoint* owner, const void* pngData, int pngSize, Splash* splash);
 
     void paint (juce::Graphics&) override;
     void mouseEnter (const juce::MouseEvent&) override;

@@ -62,7 +62,7 @@ constexpr int kSmoothKnobX = 470;
 } // namespace
 
 AudioEditor::AudioEditor (AudioProcessor& p)
-    : AudioEditorHelpers (p), owner (p)
+    : StandardWidgetBuilder (p), owner (p)
 {
     addMenus();
 
@@ -131,7 +131,7 @@ void AudioEditor::setUserScale (float scale)
 
 void AudioEditor::applyScale()
 {
-    AudioEditorHelpers::setScaleFactor (hostScale * userScale);
+    StandardWidgetBuilder::setScaleFactor (hostScale * userScale);
 }
 
 void AudioEditor::mouseDown (const juce::MouseEvent& e)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/AudioEditorHelpers.h"
+#include "editor/StandardWidgetBuilder.h"
 
 #include <atomic>
 
@@ -9,7 +9,7 @@ class WaveControl;
 
 // The plug-in window: every control of the product at its place on the background.
 // Afterwards it only enables and disables the controls that depend on other settings.
-class AudioEditor : public AudioEditorHelpers
+class AudioEditor : public StandardWidgetBuilder
 {
 public:
     static constexpr int kWidth = 525;

@@ -328,7 +328,7 @@ TEST_F (Edits, TheTogglesFlipTheirSettingAndAnnounceIt)
 {
     struct Listener : public Control
     {
-        explicit Listener (ControlEditor* e) : Control (e)
+        explicit Listener (EditorEventEndpoint* e) : Control (e)
         {
             for (int id : { kEventStepsDrawingOn, kEventStepsDrawingOff, kEventSnapOn, kEventSnapOff })
                 subscribe (id);

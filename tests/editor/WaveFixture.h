@@ -46,7 +46,7 @@ struct HostRecorder : public juce::AudioProcessorListener
 // The texts posted for the tip view.
 struct TipRecorder : public Control
 {
-    explicit TipRecorder (ControlEditor* e) : Control (e) { subscribe (kEventTip); }
+    explicit TipRecorder (EditorEventEndpoint* e) : Control (e) { subscribe (kEventTip); }
     void respond (const Event& e) override { texts.push_back (e.getString()); }
     std::vector<juce::String> texts;
 };

@@ -416,7 +416,7 @@ TEST (WaveViewInTheProductWindow, PaintsAndEditsWhileAudioRuns)
         {
             editor->setParameterStep (x, (round * 97) % 8192);   // rebuilds the shown wave's table
             editor->drainParameterMailbox();
-            editor->tickTimerSlaves();
+            editor->tickAllClients();
             juce::Graphics g (image);
             view->paintEntireComponent (g, false);
         }

@@ -3,7 +3,7 @@
 // and disabled widgets that keep following the host but ignore the pointer.
 #include "EditorFixture.h"
 #include "FakePointer.h"
-#include "editor/AudioEditorHelpers.h"
+#include "editor/StandardWidgetBuilder.h"
 #include "editor/Button.h"
 #include "editor/ButtonWithParameter.h"
 #include "editor/ImagePanel.h"
@@ -339,9 +339,9 @@ TEST_F (Widgets, MenuItemsAreStepsPlusOne)
 
 TEST_F (Widgets, ConstructionOperationsPlaceAndRegister)
 {
-    struct Helpers : public AudioEditorHelpers
+    struct Helpers : public StandardWidgetBuilder
     {
-        using AudioEditorHelpers::AudioEditorHelpers;
+        using StandardWidgetBuilder::StandardWidgetBuilder;
         ~Helpers() override { detachFromProcessor(); }
     } helpers (p);
 

@@ -1,7 +1,7 @@
 #include "ResizeHandle.h"
 #include "editor/Pointer.h"
 
-ResizeHandle::ResizeHandle (ControlEditor* e, Listener& l, CursorKeeper* hider, int mark, int size, int pos)
+ResizeHandle::ResizeHandle (EditorEventEndpoint* e, Listener& l, CursorKeeper* hider, int mark, int size, int pos)
     : Control (e), listener (l), cursorHider (hider), markSize (mark), handleSize (size), position (pos)
 {
     setSize (handleSize, handleSize);

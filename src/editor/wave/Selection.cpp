@@ -1,6 +1,6 @@
 #include "Selection.h"
 
-Selection::Selection (ControlEditor* e, Listener& l, juce::Rectangle<int> area)
+Selection::Selection (EditorEventEndpoint* e, Listener& l, juce::Rectangle<int> area)
     : Control (e), listener (l), allowedArea (area)
 {
     ResizeHandle::Listener& handleReports = *this;

@@ -41,7 +41,7 @@ public:
     static constexpr ResizeHandle::Limits kHandleLimits { (kHandleSize - 1) + 2 * kInset, 2 * (kHandleSize - 1),
                                                           kInset };
 
-    Selection (ControlEditor* editor, Listener& listener, juce::Rectangle<int> allowedArea);
+    Selection (EditorEventEndpoint* editor, Listener& listener, juce::Rectangle<int> allowedArea);
     ~Selection() override;
 
     // Placed without reporting the move; its geometry is what the points' offsets are

@@ -17,7 +17,7 @@ WaveControl::WaveControl (AudioEditorBase* e, WaveEditorState& s, juce::uint32 c
     if (traces != nullptr)
         zoomIndex = (*traces)[0].zoom.index;
 
-    editor->addTimerSlave (this);
+    editor->addTickClient (this);
     setSize (geometry.valueLength, geometry.timeLength);
     subscribe (kEventProgramLoaded);
     subscribe (kEventAudioReleased);
@@ -80,7 +80,7 @@ juce::String WaveControl::readoutText (float value, float time) const
            + "\ny: " + juce::String (time, 3);
 }
 
-ControlEditor* WaveControl::getControlEditor() const noexcept
+EditorEventEndpoint* WaveControl::getControlEditor() const noexcept
 {
     return editor;
 }

@@ -7,7 +7,7 @@
 #include "WavePainter.h"
 #include "editor/AudioControl.h"
 #include "editor/Pointer.h"
-#include "editor/TimerSlave.h"
+#include "editor/EditorTickClient.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +22,7 @@ class ScopeTraceSet;
 // is. It reads the plug-in only through its parameter hooks, the display tables and the
 // traces, and changes it only through point parameters, so the host records every edit.
 // The view is vertical: time runs down, value 1 is at the left.
-class WaveControl : public AudioControl, public TimerSlave, public juce::Component, public WaveEditTarget
+class WaveControl : public AudioControl, public EditorTickClient, public juce::Component, public WaveEditTarget
 {
 public:
     WaveControl (AudioEditorBase* editor, WaveEditorState& state, juce::uint32 waveColour, ScopeTraceSet* traces);
@@ -78,12 +78,12 @@ public:
     void tell (const juce::String& text) override { postMessage (text); }
     void announce (int eventId) override { postAction (eventId); }
     juce::String readoutText (float value, float time) const override;
-    ControlEditor* getControlEditor() const noexcept override;
+    EditorEventEndpoint* getControlEditor() const noexcept override;
     juce::LookAndFeel& getMenuLook() override;
     void takeKeyboardFocus() override { grabKeyboardFocus(); }
     void hideCursor (CursorKeeper& keeper) override { keeper.hide (*this); }
 
-    //================================================================== AudioControl, TimerSlave
+    //================================================================== AudioControl, EditorTickClient
     void respond (const Event&) override;
     void parameterStepChanged (int index, int step) override;
     void parameterValueChanged (int index, float value) override;

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ControlEditor;
+class EditorEventEndpoint;
 class CursorKeeper;
 
 // What an edit of the wave may do to the view and, through it, to the plug-in: the
@@ -65,7 +65,7 @@ public:
     virtual void announce (int eventId) = 0;
     virtual juce::String readoutText (float value, float time) const = 0;
     // What new controls over the wave belong to, and the look of its menu.
-    virtual ControlEditor* getControlEditor() const noexcept = 0;
+    virtual EditorEventEndpoint* getControlEditor() const noexcept = 0;
     virtual juce::LookAndFeel& getMenuLook() = 0;
 
     //================================================================== pointer and keys

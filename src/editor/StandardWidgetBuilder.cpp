@@ -1,4 +1,4 @@
-#include "AudioEditorHelpers.h"
+#include "StandardWidgetBuilder.h"
 #include "Button.h"
 #include "ButtonWithParameter.h"
 #include "ImagePanel.h"
@@ -8,7 +8,7 @@
 
 #include <WobblorImages.h>
 
-Menu* AudioEditorHelpers::addMenu (const ParameterEntry& parameter, int x, int y, const void* pngData, int pngSize,
+Menu* StandardWidgetBuilder::addMenu (const ParameterEntry& parameter, int x, int y, const void* pngData, int pngSize,
                                    int stateCount, const juce::String& tip)
 {
     auto* menu = new Menu (this, parameter.index, pngData, pngSize, stateCount);
@@ -22,7 +22,7 @@ Menu* AudioEditorHelpers::addMenu (const ParameterEntry& parameter, int x, int y
     return menu;
 }
 
-Button* AudioEditorHelpers::addShowWaveButton()
+Button* StandardWidgetBuilder::addShowWaveButton()
 {
     auto* button = new Button (this, WobblorImages::show_wave_png, WobblorImages::show_wave_pngSize, 4);
     button->setTip ("Show current wave in waveform editor.");
@@ -32,7 +32,7 @@ Button* AudioEditorHelpers::addShowWaveButton()
     return button;
 }
 
-Knob* AudioEditorHelpers::addKnob (const ParameterEntry& parameter, const juce::String& name, int x, int y,
+Knob* StandardWidgetBuilder::addKnob (const ParameterEntry& parameter, const juce::String& name, int x, int y,
                                    std::function<juce::String (float)> formatter, const juce::String& tip,
                                    float defaultValue)
 {
@@ -50,7 +50,7 @@ Knob* AudioEditorHelpers::addKnob (const ParameterEntry& parameter, const juce::
     return knob;
 }
 
-ButtonWithParameter* AudioEditorHelpers::addButtonWithParameter (int index, int x, int y, float defaultValue,
+ButtonWithParameter* StandardWidgetBuilder::addButtonWithParameter (int index, int x, int y, float defaultValue,
                                                                  const juce::String& tip)
 {
     auto* button = new ButtonWithParameter (this, index, defaultValue);

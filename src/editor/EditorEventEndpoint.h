@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TimerSlave.h"
+#include "EditorTickClient.h"
 #include "EventDispatcherGui.h"
 #include "engine/events/EventHandler.h"
 
@@ -9,15 +9,15 @@
 class EventDispatcherAudio;
 
 // The editor's event endpoint: owns the editor-side dispatcher, linked to the processor's
-// for the editor's life, and the timer slaves the editor ticks.
-class ControlEditor : public EventHandler
+// for the editor's life, and the clients its tick drives.
+class EditorEventEndpoint : public EventHandler
 {
 public:
-    explicit ControlEditor (EventDispatcherAudio* audioSide);
-    ~ControlEditor() override;
+    explicit EditorEventEndpoint (EventDispatcherAudio* audioSide);
+    ~EditorEventEndpoint() override;
 
-    void addTimerSlave (TimerSlave* slave);
-    void tickTimerSlaves();
+    void addTickClient (EditorTickClient* client);
+    void tickAllClients();
 
     // Unlinks the processor's dispatcher from ours; waits for a post still handing over.
     void unlinkFromProcessor() noexcept;
@@ -26,5 +26,5 @@ public:
     EventDispatcherGui dispatcher;
 
 private:
-    std::vector<TimerSlave*> timerSlaves;
+    std::vector<EditorTickClient*> tickClients;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
 // Periodic GUI work, ticked by the editor's one 50 ms timer instead of a timer of its own.
-class TimerSlave
+class EditorTickClient
 {
 public:
-    virtual ~TimerSlave() = default;
+    virtual ~EditorTickClient() = default;
     virtual void tick() = 0;
 };

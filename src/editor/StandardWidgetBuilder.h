@@ -12,7 +12,7 @@ struct ParameterEntry;
 
 // The construction operations of the standard widgets: each creates the widget, gives
 // it its tip, places it on the background and registers it under its parameter.
-class AudioEditorHelpers : public AudioEditorBase
+class StandardWidgetBuilder : public AudioEditorBase
 {
 public:
     using AudioEditorBase::AudioEditorBase;

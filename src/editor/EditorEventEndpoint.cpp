@@ -1,7 +1,7 @@
-#include "ControlEditor.h"
+#include "EditorEventEndpoint.h"
 #include "engine/events/EventDispatcherAudio.h"
 
-ControlEditor::ControlEditor (EventDispatcherAudio* audioSide)
+EditorEventEndpoint::EditorEventEndpoint (EventDispatcherAudio* audioSide)
     : EventHandler (nullptr), audioDispatcher (audioSide)
 {
     // The dispatcher is a member, so the handler parts can point at it only now.
@@ -15,14 +15,14 @@ ControlEditor::ControlEditor (EventDispatcherAudio* audioSide)
     }
 }
 
-ControlEditor::~ControlEditor()
+EditorEventEndpoint::~EditorEventEndpoint()
 {
     unlinkFromProcessor();
-    timerSlaves.clear();
+    tickClients.clear();
     dispatcher.stopTimer();
 }
 
-void ControlEditor::unlinkFromProcessor() noexcept
+void EditorEventEndpoint::unlinkFromProcessor() noexcept
 {
     if (audioDispatcher != nullptr && audioDispatcher->getPeer() == &dispatcher)
         audioDispatcher->setPeer (nullptr);
@@ -30,13 +30,13 @@ void ControlEditor::unlinkFromProcessor() noexcept
     dispatcher.setPeer (nullptr);
 }
 
-void ControlEditor::addTimerSlave (TimerSlave* slave)
+void EditorEventEndpoint::addTickClient (EditorTickClient* client)
 {
-    timerSlaves.push_back (slave);
+    tickClients.push_back (client);
 }
 
-void ControlEditor::tickTimerSlaves()
+void EditorEventEndpoint::tickAllClients()
 {
-    for (auto* slave : timerSlaves)
-        slave->tick();
+    for (auto* client : tickClients)
+        client->tick();
 }
