@@ -1,5 +1,4 @@
 #include "AudioProcessorBase.h"
-#include "AudioProcessorMixin.h"
 #include "EngineContext.h"
 #include "EngineModel.h"
 #include "HostTransportSpeed.h"
@@ -54,7 +53,6 @@ AudioProcessorBase::~AudioProcessorBase()
     idleTimer.stop();
     reservedEntries.clear();
     midiPortsProcessor.reset();
-    waveProcessor.reset();
 }
 
 const juce::String AudioProcessorBase::getName() const
@@ -91,12 +89,13 @@ const juce::String AudioProcessorBase::getOutputChannelName (int channelIndex) c
     return juce::String (channelIndex + 1);
 }
 
-void AudioProcessorBase::setWaveProcessor (AudioProcessorMixin* p)
+void AudioProcessorBase::useWaves (WaveTableBuilder* tables, IdleWork* work) noexcept
 {
-    waveProcessor.reset (p);
+    waveTables = tables;
+    idleWork = work;
 }
 
-void AudioProcessorBase::setMidiPortsProcessor (AudioProcessorMixin* p)
+void AudioProcessorBase::setMidiPortsProcessor (MidiInputPorts* p)
 {
     midiPortsProcessor.reset (p);
 }
@@ -126,8 +125,8 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     processMidi (midi);
 
-    if (waveProcessor != nullptr)
-        waveProcessor->prepareBlock (buffer);
+    if (waveTables != nullptr)
+        waveTables->prepareBlock (buffer);
 
     beginBlock (buffer);
 
@@ -294,10 +293,10 @@ void AudioProcessorBase::idleTick()
 
             drained = drainParameterChanges (kIdleChunk);
 
-            if (drained && waveProcessor != nullptr)
+            if (drained && idleWork != nullptr)
             {
-                waveProcessor->publishIdleWork();
-                claimed = waveProcessor->claimIdleWork();
+                idleWork->publishIdleWork();
+                claimed = idleWork->claimIdleWork();
             }
         }
 
@@ -312,12 +311,12 @@ void AudioProcessorBase::idleTick()
 
     // The rebuild itself runs without the lock; a short hold then swaps the tables in
     // (or the next block does).
-    waveProcessor->doIdleWork();
+    idleWork->doIdleWork();
 
     const juce::ScopedTryLock lock (getCallbackLock());
 
     if (lock.isLocked() && ! audioRunning (holdClock()))
-        waveProcessor->publishIdleWork();
+        idleWork->publishIdleWork();
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -3,6 +3,9 @@
 #include "AudioNode.h"
 #include "DeferredRequests.h"
 #include "EditorMailbox.h"
+#include "IdleWork.h"
+#include "MidiInputPorts.h"
+#include "WaveTableBuilder.h"
 #include "engine/base/GuardedPointer.h"
 #include "engine/base/LockFreeQueue.h"
 #include "engine/base/OwnedTimer.h"
@@ -22,8 +25,6 @@
 #include <shared_mutex>
 #include <thread>
 #include <vector>
-
-class AudioProcessorMixin;
 
 constexpr int kNumParameters = 1224;
 constexpr int kChangeRingSize = 3449;
@@ -132,10 +133,8 @@ public:
     void advanceTransport (int numSamples) noexcept;
 
     //==================================================================== sub-processors
-    AudioProcessorMixin* getWaveProcessor() const noexcept       { return waveProcessor.get(); }
-    AudioProcessorMixin* getMidiPortsProcessor() const noexcept  { return midiPortsProcessor.get(); }
-    void setWaveProcessor (AudioProcessorMixin* p);
-    void setMidiPortsProcessor (AudioProcessorMixin* p);
+    MidiInputPorts* getMidiPortsProcessor() const noexcept { return midiPortsProcessor.get(); }
+    void setMidiPortsProcessor (MidiInputPorts* p);
 
     //==================================================================== editor link
     // The open editor, linked once it is built and unlinked before it goes; audio-side
@@ -155,6 +154,9 @@ public:
     EventDispatcherAudio dispatcher;
 
 protected:
+    // The waves, owned by the derived processor: their rebuilds and their idle work.
+    void useWaves (WaveTableBuilder* tables, IdleWork* work) noexcept;
+
     // Hands the editor every parameter's current value, for its first paint.
     void postAllParameters (EditorMailbox& editor);
 
@@ -202,8 +204,9 @@ protected:
     // (serial << 32 | step or value bits) as last applied, for an editor that opens.
     std::atomic<juce::uint64> appliedWords[kNumParameters];
     int parameterCount = 0;
-    std::unique_ptr<AudioProcessorMixin> waveProcessor;
-    std::unique_ptr<AudioProcessorMixin> midiPortsProcessor;
+    WaveTableBuilder* waveTables = nullptr;
+    IdleWork* idleWork = nullptr;
+    std::unique_ptr<MidiInputPorts> midiPortsProcessor;
     ParameterEntry* parameters[kNumParameters] {};
     std::vector<std::unique_ptr<ParameterEntry>> reservedEntries;
 

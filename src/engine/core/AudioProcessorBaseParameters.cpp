@@ -6,7 +6,6 @@
 // and the newest write is always applied in the end. So the engine, getParameter, the
 // saved state and the editor agree once the writers stop, whatever the interleaving.
 #include "AudioProcessorBase.h"
-#include "AudioProcessorMixin.h"
 #include "engine/base/ParameterWord.h"
 
 #include <cmath>
@@ -380,7 +379,7 @@ void AudioProcessorBase::applyParameter (int index, float v)
     }
 
     if (changed && entry->kind == kParameterWavePoint)
-        waveProcessor->waveParameterChanged (index);
+        waveTables->waveParameterChanged (index);
 
     // What the editor shows when it opens; it reads this on the message thread.
     const auto serial = appliedSerial[index];

@@ -14,10 +14,12 @@ constexpr int kEventHeaderBytes = 6;
 }
 
 MidiPortsProcessor::MidiPortsProcessor (AudioProcessorBase& owner)
-    : AudioProcessorMixin (owner),
+    : EventPoster (&owner.dispatcher),
+      AudioNode (owner),
       layer (MidiDeviceLayer::create()),
       callback (std::make_unique<MidiInputCallback>()),
       inputDevices (layer->getInputNames()),
+      processor (&owner),
       notes (dynamic_cast<AudioProcessorNotesBase*> (&owner))
 {
     merged.ensureSize (kMergeBytes);
