@@ -36,7 +36,7 @@ AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build()
     registerParameter (model->smooth, "Smooth", kParameterPlain);
     registerReserved (6);
     waveProcessor->addWaveParameters();
-    jassert (parameterCount == kNumParameters);
+    jassert (getParameterCount() == kNumParameters);
 
     valueTexts = std::make_unique<ValueTexts> (midiPortsProcessor->getMidiInputNames());
 
