@@ -2,7 +2,7 @@
 
 #include "ValueTexts.h"
 #include "editor/wave/WaveEditorState.h"
-#include "engine/midi/AudioProcessorNotesBase.h"
+#include "engine/voice/AudioProcessorNotesBase.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "MidiPortsProcessor.h"
-#include "AudioProcessorNotesBase.h"
 #include "engine/core/AudioProcessorBase.h"
 #include "engine/core/EngineModel.h"
 #include "engine/events/EventIds.h"
+#include "engine/voice/AudioProcessorNotesBase.h"
 
 const char* const MidiPortsProcessor::kOpenFailedText =
     "Error\nCannot open this MIDI port. Please choose another MIDI port.";
