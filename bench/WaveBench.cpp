@@ -1,6 +1,6 @@
 // Rebuild cost of the wave tables, against the time budget of one 512-sample block at
 // 44.1 kHz measured as a plain copy of the same amount of audio in the same run.
-#include "engine/core/AudioProcessorMixin.h"
+#include "engine/dsp/WaveProcessor.h"
 #include "engine/core/EngineModel.h"
 #include "engine/dsp/WaveCubic.h"
 #include "plugin/AudioProcessor.h"

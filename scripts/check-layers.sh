@@ -3,7 +3,8 @@
 #
 #   wavemodel  <-  engine  <-  editor  <-  plugin
 #
-# and inside the engine: base <- events <- core <- dsp, midi (midi may use dsp).
+# and inside the engine: base <- events <- core <- dsp <- voice <- midi (the note
+# segmentation of the audio path in voice, the system's MIDI ports in midi).
 # The wave model includes no JUCE header, and the engine none of JUCE's GUI modules
 # (juce_gui_*, juce_graphics): it must run with no window system. Prints every include that
 # breaks a rule and fails if there is one.
@@ -19,9 +20,10 @@ rank() {
         engine/events/*)  ranked=3 ;;
         engine/core/*)    ranked=4 ;;
         engine/dsp/*)     ranked=5 ;;
-        engine/midi/*)    ranked=6 ;;
-        editor/*)         ranked=7 ;;
-        plugin/*)         ranked=8 ;;
+        engine/voice/*)   ranked=6 ;;
+        engine/midi/*)    ranked=7 ;;
+        editor/*)         ranked=8 ;;
+        plugin/*)         ranked=9 ;;
         *)                ranked=0 ;;
     esac
 }

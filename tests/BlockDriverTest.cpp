@@ -1,11 +1,12 @@
 #include "ProcessorProbe.h"
 #include "engine/core/HostTransportSpeed.h"
-#include "engine/core/AudioProcessorMixin.h"
+#include "engine/dsp/WaveProcessor.h"
 #include "engine/dsp/OscilloscopeProcessor.h"
 #include "engine/dsp/Wave.h"
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -361,7 +362,8 @@ TEST (Lifecycle, SubProcessorsAndEditor)
     EXPECT_NE (p.getOscilloscope(), nullptr);
     EXPECT_EQ (p.getWaveEditorState().displayTables[3], p.getWaveProcessor()->getWave (3)->displayTable)
         << "the editing state shows the waves' display tables";
-    EXPECT_EQ (p.getOscilloscope()->getWave (0), nullptr) << "default of the interface";
+    constexpr bool scopeBuildsWaves = std::is_base_of_v<WaveTableBuilder, OscilloscopeProcessor>;
+    EXPECT_FALSE (scopeBuildsWaves) << "the scope builds no waves";
 
     for (int i = 0; i < 3; ++i)
     {

@@ -3,7 +3,7 @@
 #include "engine/dsp/OscilloscopeProcessor.h"
 #include "engine/dsp/ScopeTraceSet.h"
 #include "engine/dsp/WaveLfo.h"
-#include "engine/midi/NoteEvent.h"
+#include "engine/voice/NoteEvent.h"
 #include "plugin/ToneWobblor.h"
 
 #include <gtest/gtest.h>

@@ -15,20 +15,18 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 // The product processor with its protected state opened up for inspection.
 struct ProcessorProbe : public AudioProcessor
 {
-    using AudioProcessorBase::changeRing;
-    using AudioProcessorBase::holdUntilMs;
-    using AudioProcessorBase::bank;
-    using AudioProcessorBase::lastBlockMs;
-    using AudioProcessorBase::parameters;
+    ParameterStore::ChangeRing& changeRing { parameterStore.getChangeRing() };
+    BankRecord& bank { programs.getRecords() };
+    std::atomic<juce::int64>& lastBlockMs { idleWorker.lastBlockMs };
 
-    std::shared_mutex& bankLockForTest() { return bankLock; }
+    std::shared_mutex& bankLockForTest() { return programs.getLock(); }
     // Holds the bank alone, as a host call that writes it does; letting go carries out
     // what was kept meanwhile.
-    void holdBankForTest() { lockBank(); }
-    void releaseBankForTest() { unlockBank(); }
+    void holdBankForTest() { programs.lockBank(); }
+    void releaseBankForTest() { programs.unlockBank(); }
 
     // Pretends the hold of an inside change has run out.
-    void expireHold (int index) { holdUntilMs[index].store (0); }
+    void expireHold (int index) { parameterStore.releaseHold (index); }
 
     // Loading a program holds every parameter like an edit does.
     void expireAllHolds()
@@ -38,16 +36,10 @@ struct ProcessorProbe : public AudioProcessor
     }
 
     // Queued edits and marked host changes.
-    void replaceEntry (int index, ParameterEntry* entry) { parameters[index] = entry; }
+    void replaceEntry (int index, ParameterEntry* entry) { parameterStore.replaceEntry (index, entry); }
     void postAllParametersForTest (EditorMailbox& editor) { postAllParameters (editor); }
 
-    size_t pendingChanges() const
-    {
-        size_t marked = 0;
-        for (auto& bits : pendingBits)
-            marked += (size_t) __builtin_popcountll (bits.load());
-        return changeRing.size() + marked;
-    }
+    size_t pendingChanges() const { return parameterStore.pendingChanges(); }
 
     void fillRing()
     {
@@ -59,7 +51,7 @@ struct ProcessorProbe : public AudioProcessor
     void useFakeClock (juce::int64 now)
     {
         fakeNow = now;
-        holdClock = [] () noexcept { return fakeNow.load(); };
+        parameterStore.setClock ([]() noexcept { return fakeNow.load(); });
     }
     void advanceClock (juce::int64 ms) { fakeNow += ms; }
 

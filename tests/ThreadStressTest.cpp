@@ -1,5 +1,4 @@
 #include "ProcessorProbe.h"
-#include "engine/core/AudioProcessorMixin.h"
 #include "editor/AudioEditorBase.h"
 #include "editor/ImagePanel.h"
 #include "editor/wave/WaveControl.h"

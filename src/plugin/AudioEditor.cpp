@@ -1,6 +1,5 @@
 #include "AudioEditor.h"
 #include "AudioProcessor.h"
-#include "engine/core/AudioProcessorMixin.h"
 #include "engine/core/EngineModel.h"
 #include "ParameterTable.h"
 #include "ValueFormatters.h"

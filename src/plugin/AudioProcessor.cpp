@@ -77,7 +77,7 @@ void AudioProcessor::registerParameters()
         registerParameter (*entry, ParameterTable::nameOf (index), isPoint ? kParameterWavePoint : kParameterPlain);
     }
 
-    jassert (parameterCount == kNumParameters);
+    jassert (getParameterCount() == kNumParameters);
 }
 
 void AudioProcessor::respond (const Event& event)

@@ -3,7 +3,7 @@
 #include "ParameterTable.h"
 #include "ValueTexts.h"
 #include "editor/wave/WaveEditorState.h"
-#include "engine/midi/AudioProcessorNotesBase.h"
+#include "engine/voice/AudioProcessorNotesBase.h"
 
 #include <memory>
 

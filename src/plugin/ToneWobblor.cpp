@@ -7,7 +7,8 @@ ToneWobblor::ToneWobblor (AudioNode& shared)
     lfo = std::make_unique<WaveLfo> (*this, model->loopLength, model->speed, model->speedType, model->phase,
                                      model->lfoOutput);
     panSmoother = std::make_unique<PanSmoother> (*this, model->smooth, model->lfoOutput);
-    panner = std::make_unique<Panner> (*this);
+    panner =
+        std::make_unique<Panner> (Panner::Signals { model->input, model->output, model->lfoOutput, model->mixSignal });
 
     // Step 2 of the quality entry: nearest entry of the oversampled cubic table.
     *model->quality.target = valueOfStep (2, model->quality.numSteps);

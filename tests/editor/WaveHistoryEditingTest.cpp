@@ -3,6 +3,7 @@
 // it records and plays.
 #include "WaveFixture.h"
 #include "engine/dsp/Wave.h"
+#include "engine/dsp/WaveProcessor.h"
 
 #include <map>
 

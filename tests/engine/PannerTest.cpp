@@ -17,7 +17,7 @@ class PannerFixture : public ::testing::Test
 protected:
     AudioNode root;
     EngineModel& model = *root.model;
-    Panner panner { root };
+    Panner panner { { model.input, model.output, model.lfoOutput, model.mixSignal } };
 
     float* inL() { return model.input.storage; }
     float* inR() { return model.input.second; }

@@ -13,7 +13,6 @@
 
 #include "../render/RenderPlayHead.h"
 #include "../render/TestSignal.h"
-#include "engine/core/AudioProcessorMixin.h"
 #include "editor/AudioEditorBase.h"
 #include "editor/ImagePanel.h"
 #include "editor/Pointer.h"

@@ -1,60 +1,39 @@
 #include "AudioProcessorBase.h"
-#include "AudioProcessorMixin.h"
 #include "EngineContext.h"
 #include "EngineModel.h"
-#include "HostTransportSpeed.h"
+#include "engine/base/ParameterWord.h"
 #include "engine/events/EventIds.h"
 
-#include <chrono>
 #include <cmath>
-#include <utility>
 
 namespace
 {
-constexpr double kMaxBpm = 10000.0;   // host tempos are clamped to 0..kMaxBpm
-constexpr double kMaxSpeed = 64.0;    // and transport speeds to -kMaxSpeed..kMaxSpeed
-}
+// Made when the library loads: posting them only copies a reference, so a restore on the
+// audio thread never allocates for them.
+const juce::String bankRefused ("Unable to load bank. It has been saved with a newer version of the software.");
+const juce::String presetRefused ("Unable to load preset. It has been saved with a newer version of the software.");
+const juce::String presetLoaded ("Loaded preset.");
+} // namespace
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+using namespace ParameterWord;
 
 AudioProcessorBase::AudioProcessorBase (const std::vector<uint8_t>& factoryBank)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      EventHandler (&dispatcher)
+      EventHandler (&dispatcher),
+      idleTimer (idleWorker.timer),
+      programs (factoryBank, parameterStore, *this)
 {
-    bank.version = kCurrentBankVersion;
-    const bool loaded = PresetBank::convertBank (factoryBank.data(), factoryBank.size(), bank);
-    jassert (loaded);
-    juce::ignoreUnused (loaded);
-
-    for (int i = 0; i < kNumParameters; ++i)
-        factoryDefaults[i] = juce::jlimit (0.0f, 1.0f, bank.presets[0].values[i]);
-
-    for (auto& w : parameterWords)
-        w.store (0, std::memory_order_relaxed);
-
-    for (auto& w : appliedWords)
-        w.store (0, std::memory_order_relaxed);
-
-    for (auto& b : pendingBits)
-        b.store (0, std::memory_order_relaxed);
-
-    for (auto& b : overflowBits)
-        b.store (0, std::memory_order_relaxed);
-
-    for (auto& h : holdUntilMs)
-        h.store (0, std::memory_order_relaxed);
-
     model->output.varying = true;
 }
 
 AudioProcessorBase::~AudioProcessorBase()
 {
     idleTimer.stop();
-    reservedEntries.clear();
     midiPortsProcessor.reset();
-    waveProcessor.reset();
 }
 
 const juce::String AudioProcessorBase::getName() const
@@ -91,43 +70,35 @@ const juce::String AudioProcessorBase::getOutputChannelName (int channelIndex) c
     return juce::String (channelIndex + 1);
 }
 
-void AudioProcessorBase::setWaveProcessor (AudioProcessorMixin* p)
+void AudioProcessorBase::useWaves (WaveTableBuilder* tables, IdleWork* work) noexcept
 {
-    waveProcessor.reset (p);
+    waveTables = tables;
+    idleWorker.useWork (work);
 }
 
-void AudioProcessorBase::setMidiPortsProcessor (AudioProcessorMixin* p)
+void AudioProcessorBase::setMidiPortsProcessor (MidiInputPorts* p)
 {
     midiPortsProcessor.reset (p);
 }
 
-//==============================================================================
+//============================================================================== blocks
 void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const auto now = holdClock();
-    lastBlockMs.store (now, std::memory_order_relaxed);
-    noteAudioThread();
+    const auto now = parameterStore.now();
+    idleWorker.blockStarted (now);
+    programs.noteAudioThread();
 
-    // A whole edit that was open, or ran, while this drain took changes may have reached
-    // it only in part.
-    const auto editsBefore = wholeEdits.load (std::memory_order_acquire);
-    drain (std::numeric_limits<int>::max(), now);
-    const auto editsAfter = wholeEdits.load (std::memory_order_acquire);
-    editsSettled = editsBefore == editsAfter && (juce::uint32) editsAfter == 0;
+    parameterStore.drainForBlock (now, ! isNonRealtime());
     readTransport();
-
-    // The end of a host bypass: the pan position starts where the wave is now, as it does
-    // after a locate, not from where it was before the bypass.
-    if (std::exchange (bypassedLastBlock, false))
-        context->transportJumped = true;
+    transport.resumeAfterBypass();
 
     if (midiPortsProcessor != nullptr)
         midiPortsProcessor->processMidi (midi);
 
     processMidi (midi);
 
-    if (waveProcessor != nullptr)
-        waveProcessor->prepareBlock (buffer);
+    if (waveTables != nullptr)
+        waveTables->prepareBlock (buffer);
 
     beginBlock (buffer);
 
@@ -159,165 +130,295 @@ void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     // time when the bypass ends.
     readTransport();
     advanceTransport (buffer.getNumSamples());
-    bypassedLastBlock = true;
+    transport.bypassed();
     juce::AudioProcessor::processBlockBypassed (buffer, midi);
 }
 
 void AudioProcessorBase::readTransport()
 {
-    auto* head = getPlayHead();
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-
-    if (head != nullptr)
-        position = head->getPosition();
-
-    if (! position.hasValue())
-    {
-        // JUCE's LV2 wrapper has a position only in the blocks where the host sent one:
-        // LV2 hosts send it when the transport starts, stops, jumps or changes tempo. In
-        // between it runs on from the last one at the host's speed, as it does in the host.
-        if (wrapperType == wrapperType_LV2 && lastPosition.known)
-        {
-            if (context->isPlaying)
-            {
-                const double elapsed = transportRate * (double) lastPosition.samplesSince / context->sampleRate;
-                context->ppqPosition = lastPosition.ppq + elapsed * context->bpm / 60.0;
-                context->timeInSeconds = lastPosition.seconds + elapsed;
-            }
-
-            return;
-        }
-
-        context->bpm = 120.0;
-        context->isPlaying = false;
-        transportRate = 1.0;
-        return;
-    }
-
-    // A host that sends no tempo, or a value that is not a number, gets the default. A
-    // tempo beyond any musical use is clamped: it would drive the oscillator's and the
-    // scope's positions past the ranges of their integer conversions.
-    const bool wasPlaying = context->isPlaying;
-    const double expectedPpq = context->ppqPosition;
-    const double bpm = position->getBpm().orFallback (120.0);
-    context->bpm = std::isfinite (bpm) ? juce::jlimit (0.0, kMaxBpm, bpm) : 120.0;
-    context->isPlaying = position->getIsPlaying();
-
-    // Only LV2 tells the speed (time:speed); the other formats give a position every
-    // block. Stopped, the oscillators run on at 1, as they always did.
-    double speed = 1.0;
-
-    if (const auto* hostSpeed = dynamic_cast<const HostTransportSpeed*> (head))
-    {
-        const double s = hostSpeed->getHostTransportSpeed();
-        speed = std::isfinite (s) ? juce::jlimit (-kMaxSpeed, kMaxSpeed, s) : 1.0;
-    }
-
-    transportRate = context->isPlaying ? speed : 1.0;
-
-    if (context->isPlaying)
-    {
-        if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
-            context->ppqPosition = *ppq;
-
-        if (auto seconds = position->getTimeInSeconds(); seconds.hasValue() && std::isfinite (*seconds))
-            context->timeInSeconds = *seconds;
-    }
-
-    // A start, or a position other than where the last block ended (by more than two
-    // samples' worth, for hosts' rounding).
-    const double tolerance = 2.0 * std::abs (transportRate) * context->bpm / (60.0 * context->sampleRate);
-    context->transportJumped = context->isPlaying
-                            && (! wasPlaying || ! (std::abs (context->ppqPosition - expectedPpq) <= tolerance));
-
-    lastPosition = { true, context->ppqPosition, context->timeInSeconds, 0 };
+    transport.read (getPlayHead(), wrapperType == wrapperType_LV2);
 }
 
-void AudioProcessorBase::advanceTransport (int numSamples) noexcept
-{
-    // A varispeed transport moves speed * n samples of the song in n samples.
-    const double moved = numSamples * transportRate;
-    context->ppqPosition += moved * context->bpm / (context->sampleRate * 60.0);
-    context->timeInSeconds += moved / context->sampleRate;
-    context->transportJumped = false;
-    lastPosition.samplesSince += numSamples;
-}
-
-//==============================================================================
-// True when a block began within the hold time before now (or after it).
-bool AudioProcessorBase::audioRunning (juce::int64 now) const noexcept
-{
-    return now - lastBlockMs.load (std::memory_order_relaxed) < kHoldMs;
-}
-
-namespace
-{
-// Changes applied per hold of the callback lock by the idle tick: a few microseconds.
-constexpr int kIdleChunk = 32;
-// Between two holds the lock stays free long enough for a block that waits for it to
-// wake up and take it.
-constexpr int kIdlePauseMicroseconds = 200;
-// The most holds of one tick; what is left waits for the next tick.
-constexpr int kIdleHoldsPerTick = 64;
-
-void pauseForAudio()
-{
-    std::this_thread::sleep_for (std::chrono::microseconds (kIdlePauseMicroseconds));
-}
-} // namespace
-
-void AudioProcessorBase::idleTick()
+void AudioProcessorBase::idleChores()
 {
     if (newValuesToAnnounce.load())
         tellHostValuesChanged();
 
-    runDeferredRequestsIfFree();
+    programs.runDeferredRequestsIfFree();
+}
 
-    // Offline or not: a host may leave the offline flag set long after its export, and
-    // while no blocks come the edits must still reach the engine.
-    if (audioRunning (holdClock()))
+//============================================================================== parameters
+int AudioProcessorBase::getNumParameters()
+{
+    return kNumParameters;
+}
+
+const juce::String AudioProcessorBase::getParameterName (int index)
+{
+    if (auto* entry = getParameterEntry (index))
+        return entry->name;
+
+    return {};
+}
+
+juce::String AudioProcessorBase::getParameterID (int index)
+{
+    // Hosts key automation and state on this. It must start with a letter (LV2 turns a
+    // leading digit into '_', which would make most IDs collide) and never change.
+    return "p" + juce::String (index);
+}
+
+float AudioProcessorBase::getParameter (int index)
+{
+    return juce::isPositiveAndBelow (index, kNumParameters) ? parameterStore.getValue (index) : 0.0f;
+}
+
+float AudioProcessorBase::getParameterDefaultValue (int index)
+{
+    return juce::isPositiveAndBelow (index, kNumParameters) ? programs.getFactoryDefault (index) : 0.0f;
+}
+
+juce::uint32 AudioProcessorBase::getParameterSerial (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, kNumParameters) ? parameterStore.getSerial (index) : 0;
+}
+
+const juce::String AudioProcessorBase::getParameterText (int index)
+{
+    return textOfValue (index, getParameter (index));
+}
+
+juce::String AudioProcessorBase::textOfValue (int, float value) const
+{
+    return juce::String (value, 2);
+}
+
+bool AudioProcessorBase::valueOfText (int, const juce::String& text, float& value) const
+{
+    double number = 0.0;
+    juce::String unit;
+
+    if (! readNumber (text, number, unit) || unit.isNotEmpty())
+        return false;
+
+    value = (float) juce::jlimit (0.0, 1.0, number);
+    return true;
+}
+
+void AudioProcessorBase::setParameter (int index, float v)
+{
+    // Hosts do send NaN and out-of-range values; neither may reach the store.
+    if (! juce::isPositiveAndBelow (index, kNumParameters) || std::isnan (v))
         return;
 
-    // Drain in small steps, then claim the waves that wait for a rebuild. Each step holds
-    // the lock briefly and re-checks for audio, which then takes over the rest.
-    bool claimed = false;
+    v = juce::jlimit (0.0f, 1.0f, v);
+    juce::uint32 serial = 0;
 
-    for (int hold = 0; hold < kIdleHoldsPerTick; ++hold)
+    if (! parameterStore.store (index, v, kHostWrite, constructed, serial))
+        return;
+
+    // The usual case, on any thread, the audio thread included: mark it for the next drain.
+    if (! isNonRealtime() && constructed)
     {
-        bool drained = false;
-
-        {
-            const juce::ScopedTryLock lock (getCallbackLock());
-
-            if (! lock.isLocked() || audioRunning (holdClock()))
-                return;
-
-            drained = drainParameterChanges (kIdleChunk);
-
-            if (drained && waveProcessor != nullptr)
-            {
-                waveProcessor->publishIdleWork();
-                claimed = waveProcessor->claimIdleWork();
-            }
-        }
-
-        if (drained)
-            break;
-
-        pauseForAudio();
+        parameterStore.markPending (index);
+        return;
     }
 
-    if (! claimed)
+    // Offline or during construction: apply now, on this thread, but never at the same
+    // time as the audio thread's drain.
+    const juce::ScopedLock lock (getCallbackLock());
+    parameterStore.applyNewestWrite (index);
+}
+
+juce::uint32 AudioProcessorBase::changeParameter (int index, float v, bool notifyHost)
+{
+    if (! juce::isPositiveAndBelow (index, kNumParameters))
+        return 0;
+
+    const auto serial = parameterStore.changeFromInside (index, v);
+
+    if (notifyHost)
+        sendParamChangeMessageToListeners (index, v);
+
+    return serial;
+}
+
+bool AudioProcessorBase::drainParameterChanges (int budget)
+{
+    // An offline render plays what the host set before it, from its first block: the
+    // holds only keep automation from fighting an edit while the music plays.
+    return parameterStore.drain (budget, parameterStore.now(), ! isNonRealtime());
+}
+
+void AudioProcessorBase::applyParameter (int index, float v)
+{
+    auto* entry = getParameterEntry (index);
+
+    if (entry == nullptr || entry->kind == kParameterReserved)
         return;
 
-    // The rebuild itself runs without the lock; a short hold then swaps the tables in
-    // (or the next block does).
-    waveProcessor->doIdleWork();
+    // The engine's side only when the value moves; the editor hears of every applied
+    // write, equal or not, since it may still show an older edit the write overtook.
+    int step = 0;
+    bool changed = ! constructed;
 
-    const juce::ScopedTryLock lock (getCallbackLock());
+    if (entry->isStepped())
+    {
+        step = stepOfValue (v, entry->numSteps);
+        changed = changed || step != entry->getStep();
 
-    if (lock.isLocked() && ! audioRunning (holdClock()))
-        waveProcessor->publishIdleWork();
+        if (changed)
+        {
+            *entry->target = valueOfStep (step, entry->numSteps);
+            steppedParameterChanged (index, step);
+        }
+    }
+    else
+    {
+        changed = changed || v != entry->value;
+
+        if (changed)
+        {
+            entry->value = juce::jlimit (0.0f, 1.0f, v);
+            *entry->target = entry->value + entry->offset;
+            continuousParameterChanged (index, v);
+        }
+    }
+
+    if (changed && entry->kind == kParameterWavePoint)
+        waveTables->waveParameterChanged (index);
+
+    // What the editor shows when it opens; it reads this on the message thread.
+    const auto serial = parameterStore.getAppliedSerial (index);
+    parameterStore.noteApplied (index, entry->isStepped() ? (juce::uint32) step : fromFloat (entry->value));
+    editorLink.postApplied (index, *entry, step, serial);
+}
+
+void AudioProcessorBase::steppedParameterChanged (int index, int step)
+{
+    if (midiPortsProcessor != nullptr)
+        midiPortsProcessor->steppedParameterChanged (index, step);
+}
+
+void AudioProcessorBase::registerParameter (ParameterEntry& entry, const juce::String& name, int kind)
+{
+    parameterStore.registerParameter (entry, name, kind);
+}
+
+void AudioProcessorBase::registerReserved (int count)
+{
+    parameterStore.registerReserved (count);
+}
+
+//============================================================================== programs
+int AudioProcessorBase::getNumPrograms()
+{
+    return kNumPrograms;
+}
+
+int AudioProcessorBase::getCurrentProgram()
+{
+    return programs.getCurrent();
+}
+
+void AudioProcessorBase::setCurrentProgram (int index)
+{
+    loadProgram (index, false);
+}
+
+const juce::String AudioProcessorBase::getProgramName (int index)
+{
+    return juce::isPositiveAndBelow (index, kNumPrograms) ? programs.getName (index) : juce::String();
+}
+
+void AudioProcessorBase::changeProgramName (int index, const juce::String& newName)
+{
+    if (juce::isPositiveAndBelow (index, kNumPrograms))
+        programs.rename (index, newName);
+}
+
+void AudioProcessorBase::loadProgram (int program, bool notifyHost)
+{
+    if (! juce::isPositiveAndBelow (program, kNumPrograms))
+        return;
+
+    programs.load (program);
+    programLoaded (notifyHost);
+}
+
+void AudioProcessorBase::programLoaded (bool notifyHost)
+{
+    // Outside the bank lock: hosts may call back into the plug-in from these.
+    if (notifyHost)
+        for (int i = 0; i < kNumParameters; ++i)
+            sendParamChangeMessageToListeners (i, getParameter (i));
+
+    postString (kEventProgramLoaded, {});
+
+    if (constructed)
+        announceNewValues();
+}
+
+void AudioProcessorBase::announceNewValues()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        tellHostValuesChanged();
+    else
+        newValuesToAnnounce.store (true);
+}
+
+void AudioProcessorBase::tellHostValuesChanged()
+{
+    newValuesToAnnounce.store (false);
+
+    // JUCE's LV2 wrapper hears of values only one by one (as patch messages, without
+    // gestures); the other wrappers take one notice and read every value again.
+    if (wrapperType == wrapperType_LV2)
+        for (int i = 0; i < kNumParameters; ++i)
+            sendParamChangeMessageToListeners (i, getParameter (i));
+
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+bool AudioProcessorBase::stateCarriesProgram() const noexcept
+{
+    // VST 2 hosts keep the program number themselves and expect the bare bank.
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2
+        || wrapperType == wrapperType_Standalone;
+}
+
+void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)
+{
+    programs.saveBank (destData, stateCarriesProgram());
+}
+
+void AudioProcessorBase::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    programs.savePreset (destData);
+}
+
+void AudioProcessorBase::setStateInformation (const void* data, int sizeInBytes)
+{
+    restore (data, sizeInBytes, true);
+}
+
+void AudioProcessorBase::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    restore (data, sizeInBytes, false);
+}
+
+void AudioProcessorBase::restore (const void* data, int sizeInBytes, bool wholeBank)
+{
+    if (! programs.restore (data, sizeInBytes, wholeBank))
+    {
+        postMessage (wholeBank ? bankRefused : presetRefused);
+        return;
+    }
+
+    programLoaded (false);
+
+    if (! wholeBank)
+        postMessage (presetLoaded);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-OscilloscopeProcessor::OscilloscopeProcessor (AudioProcessorBase& owner)
-    : AudioProcessorMixin (owner)
+OscilloscopeProcessor::OscilloscopeProcessor (AudioProcessorBase& owner) : AudioNode (owner), processor (&owner)
 {
     traceSets.push_back (std::make_unique<ScopeTraceSet> (*this));
 }

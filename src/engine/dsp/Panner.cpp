@@ -1,5 +1,4 @@
 #include "Panner.h"
-#include "../core/EngineModel.h"
 
 #include <cmath>
 
@@ -55,16 +54,10 @@ namespace
    #endif
 }
 
-Panner::Panner (AudioNode& shared)
-    : AudioNode (shared)
-{
-}
-
 void Panner::render (int numSamples)
 {
-    auto& m = *model;
-    auto& lfoSignal = m.lfoOutput;
-    auto& mixSignal = m.mixSignal;
+    auto& lfoSignal = signals.position;
+    auto& mixSignal = signals.mix;
 
     if (! lfoSignal.varying)
     {
@@ -78,10 +71,10 @@ void Panner::render (int numSamples)
 
     const float g = kRoot2;
     const float* const lfo = lfoSignal.target;
-    const float* const inL = m.input.target;
-    const float* const inR = m.input.second;
-    float* const outL = m.output.target;
-    float* const outR = m.output.second;
+    const float* const inL = signals.input.target;
+    const float* const inR = signals.input.second;
+    float* const outL = signals.output.target;
+    float* const outR = signals.output.second;
     int i = 0;
 
     if (mixSignal.varying)

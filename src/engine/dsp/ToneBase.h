@@ -11,8 +11,6 @@ public:
 
     virtual void noteOn (int newNote, int /*velocity*/, bool /*retrigger*/, int /*previousNote*/) { note = newNote; }
     virtual void noteOff (int /*note*/, int /*velocity*/) {}
-    virtual void release() {}
-    virtual void fadeOut() {}
     virtual bool isFinished() = 0;
     virtual void render (int numSamples) = 0;
 

@@ -2,10 +2,7 @@
 #include "engine/core/AudioProcessorBase.h"
 #include "engine/core/EngineModel.h"
 
-WaveProcessor::WaveProcessor (AudioProcessorBase& owner)
-    : AudioProcessorMixin (owner)
-{
-}
+WaveProcessor::WaveProcessor (AudioProcessorBase& owner) : AudioNode (owner), processor (&owner) {}
 
 WaveProcessor::~WaveProcessor() = default;
 

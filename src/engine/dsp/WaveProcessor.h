@@ -1,9 +1,13 @@
 #pragma once
 
-#include "engine/core/AudioProcessorMixin.h"
+#include "engine/core/AudioNode.h"
+#include "engine/core/IdleWork.h"
+#include "engine/core/WaveTableBuilder.h"
 #include "Wave.h"
 
 #include <memory>
+
+class AudioProcessorBase;
 
 // Owns the ten waves, registers their point parameters and rebuilds their tables.
 //
@@ -12,7 +16,7 @@
 // hold the callback lock: it claims the waiting waves with their points, builds them
 // without the lock, and the next holder of the lock (the idle tick or a block) swaps the
 // new tables in.
-class WaveProcessor : public AudioProcessorMixin
+class WaveProcessor : public WaveTableBuilder, public IdleWork, public AudioNode
 {
 public:
     explicit WaveProcessor (AudioProcessorBase& owner);
@@ -20,7 +24,7 @@ public:
 
     void prepareBlock (juce::AudioBuffer<float>&) override;
     void waveParameterChanged (int index) override;
-    Wave* getWave (int index) override;
+    Wave* getWave (int index);
 
     bool claimIdleWork() override;
     void doIdleWork() override;
@@ -28,6 +32,8 @@ public:
 
     // One step of the two-stage rebuild of every wave that needs it.
     void updateWaves();
+
+    AudioProcessorBase* processor;
 
 protected:
     std::unique_ptr<Wave> waves[kNumWaves];

@@ -1,8 +1,8 @@
 #include "MidiPortsProcessor.h"
-#include "AudioProcessorNotesBase.h"
 #include "engine/core/AudioProcessorBase.h"
 #include "engine/core/EngineModel.h"
 #include "engine/events/EventIds.h"
+#include "engine/voice/AudioProcessorNotesBase.h"
 
 const char* const MidiPortsProcessor::kOpenFailedText =
     "Error\nCannot open this MIDI port. Please choose another MIDI port.";
@@ -14,10 +14,12 @@ constexpr int kEventHeaderBytes = 6;
 }
 
 MidiPortsProcessor::MidiPortsProcessor (AudioProcessorBase& owner)
-    : AudioProcessorMixin (owner),
+    : EventPoster (&owner.dispatcher),
+      AudioNode (owner),
       layer (MidiDeviceLayer::create()),
       callback (std::make_unique<MidiInputCallback>()),
       inputDevices (layer->getInputNames()),
+      processor (&owner),
       notes (dynamic_cast<AudioProcessorNotesBase*> (&owner))
 {
     merged.ensureSize (kMergeBytes);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/core/AudioProcessorMixin.h"
+#include "engine/core/AudioNode.h"
+#include "engine/core/MidiInputPorts.h"
+#include "engine/events/EventPoster.h"
 #include "engine/base/OwnedTimer.h"
 #include "MidiDeviceLayer.h"
 #include "MidiInputCallback.h"
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+class AudioProcessorBase;
 class AudioProcessorNotesBase;
 
 // Merges MIDI from a system input port into the host's MIDI, and turns "Midi In Octave"
@@ -17,7 +20,7 @@ class AudioProcessorNotesBase;
 // parameter changes arrive on the audio thread. A change of "Midi In" is recorded as a
 // request that serviceDeviceRequests carries out at its next tick (every 50 ms), which
 // also reports a device that cannot be opened.
-class MidiPortsProcessor : public AudioProcessorMixin
+class MidiPortsProcessor : public MidiInputPorts, public EventPoster, public AudioNode
 {
 public:
     static constexpr int kServiceIntervalMs = 50;
@@ -62,6 +65,7 @@ private:
     bool merging = false;
     bool swapped = false;
 
+    AudioProcessorBase* processor;
     AudioProcessorNotesBase* notes = nullptr;
     OwnedTimer timer { [this] { serviceDeviceRequests(); } };
 };

@@ -8,6 +8,7 @@
 
 class OscilloscopeProcessor;
 class ToneBase;
+class WaveProcessor;
 
 // Splits every slice at the block's note events so that notes act sample-accurately on
 // the tones, and keeps the song position exact inside a slice.
@@ -23,11 +24,11 @@ public:
     void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int numSamples) override;
     void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
-    virtual void beginTones (int) {}
     virtual void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) = 0;
-    virtual void endTones (juce::AudioBuffer<float>&, juce::MidiBuffer&, int, int) {}
 
     OscilloscopeProcessor* getOscilloscope() const noexcept { return oscilloscope.get(); }
+    WaveProcessor* getWaveProcessor() const noexcept { return waveProcessor.get(); }
+    void setWaveProcessor (WaveProcessor* p);
     void setOscilloscope (OscilloscopeProcessor* p);
     void addTone (ToneBase& tone, int key = kProductToneKey);
 
@@ -36,6 +37,7 @@ public:
     const NoteQueue& getNoteQueue() const noexcept { return noteQueue; }
 
 protected:
+    std::unique_ptr<WaveProcessor> waveProcessor;
     std::unique_ptr<OscilloscopeProcessor> oscilloscope;
     NoteQueue noteQueue;
     std::multimap<int, ToneBase*> activeTones;

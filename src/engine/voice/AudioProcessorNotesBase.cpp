@@ -1,6 +1,7 @@
 #include "AudioProcessorNotesBase.h"
 #include "engine/dsp/OscilloscopeProcessor.h"
 #include "engine/dsp/ToneBase.h"
+#include "engine/dsp/WaveProcessor.h"
 
 AudioProcessorNotesBase::AudioProcessorNotesBase (const std::vector<uint8_t>& factoryBank)
     : AudioProcessorBase (factoryBank)
@@ -9,8 +10,18 @@ AudioProcessorNotesBase::AudioProcessorNotesBase (const std::vector<uint8_t>& fa
 
 AudioProcessorNotesBase::~AudioProcessorNotesBase()
 {
+    // Stopped before the waves go, should the derived processor not have stopped it.
+    idleTimer.stop();
     activeTones.clear();
     oscilloscope.reset();
+    useWaves (nullptr, nullptr);
+    waveProcessor.reset();
+}
+
+void AudioProcessorNotesBase::setWaveProcessor (WaveProcessor* p)
+{
+    waveProcessor.reset (p);
+    useWaves (p, p);
 }
 
 void AudioProcessorNotesBase::setOscilloscope (OscilloscopeProcessor* p)
@@ -105,12 +116,8 @@ void AudioProcessorNotesBase::renderSegment (juce::AudioBuffer<float>& buffer, j
     if (oscilloscope != nullptr)
         oscilloscope->beginSegment (buffer, offset, count);
 
-    beginTones (count);
-
     for (auto& [key, tone] : activeTones)
         processTone (*tone, buffer, offset, count);
-
-    endTones (buffer, midi, offset, count);
 
     if (oscilloscope != nullptr)
         oscilloscope->endSegment (buffer, midi, offset, count);
