@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace wobblor;
+
 namespace
 {
 void EditorFullWindowPaint (benchmark::State& state)

@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+using namespace wobblor;
+
 namespace
 {
 constexpr int kBlock = 512;

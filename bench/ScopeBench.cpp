@@ -20,6 +20,8 @@
 #include <cstring>
 #include <ctime>
 
+using namespace wobblor;
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace

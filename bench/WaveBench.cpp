@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace wobblor;
+
 namespace
 {
 // A busy wave: 40 points of mixed types, so every stage does its full work.

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <memory>
 
+using namespace wobblor;
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace

@@ -547,10 +547,10 @@ function (wobblor_use_patched_vst3_wrapper target)
             if (LegacyAudioParameter::isLegacy (&param))]=]
         [=[        // Wobblor: the processor's text of the value asked about (a host asks for any
         // value, not only the current one), and typed text read back through it.
-        ParameterTexts* getTexts (int& index) const
+        wobblor::ParameterTexts* getTexts (int& index) const
         {
             auto* instance = owner.getPluginInstance();
-            auto* texts = dynamic_cast<ParameterTexts*> (instance);
+            auto* texts = dynamic_cast<wobblor::ParameterTexts*> (instance);
 
             if (texts != nullptr)
                 index = LegacyAudioParameter::getParamIndex (*instance, &param);
@@ -660,7 +660,7 @@ function (wobblor_use_patched_lv2_wrapper target)
         [=[            // Wobblor: a stepped parameter's named steps as choices, at the values the
             // plug-in stores for them (step s of n as s / n, the last as 1), written so
             // that they read back as exactly those floats.
-            auto* texts = dynamic_cast<ParameterTexts*> (&proc);
+            auto* texts = dynamic_cast<wobblor::ParameterTexts*> (&proc);
             const auto index = LegacyAudioParameter::getParamIndex (proc, const_cast<AudioProcessorParameter*> (&param));
             const auto namedSteps = texts != nullptr && index >= 0 ? texts->namedStepCount (index) : 0;
 
@@ -697,7 +697,7 @@ function (wobblor_use_patched_lv2_wrapper target)
         [=[class PlayHead : public AudioPlayHead
 {]=]
         [=[class PlayHead : public AudioPlayHead,
-                 public HostTransportSpeed   // Wobblor
+                 public wobblor::HostTransportSpeed   // Wobblor
 {]=])
 
     _wobblor_patch_text (text "${wrapper}"

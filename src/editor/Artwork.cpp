@@ -4,6 +4,9 @@
 
 #include <map>
 
+namespace wobblor
+{
+
 ArtworkImage::ArtworkImage (const void* pngData, int pngSize)
     : normal (load (pngData, pngSize)),
       hiRes (hiResOf (pngData))
@@ -104,3 +107,5 @@ std::unique_ptr<juce::Drawable> ArtworkDrawable::createCopy() const
     copy->setBoundingBox (getBoundingBox());
     return copy;
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wobblor
+{
+
 // One embedded picture at its own size and, where the tree has it, drawn again at twice
 // the size. Widgets draw in their own (100 %) coordinates; when the window is scaled up
 // the double-size picture is used, so the editor stays crisp on HiDPI screens.
@@ -44,3 +47,5 @@ public:
 private:
     juce::Image hiRes;
 };
+
+}   // namespace wobblor

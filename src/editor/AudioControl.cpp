@@ -1,6 +1,9 @@
 #include "AudioControl.h"
 #include "AudioEditorBase.h"
 
+namespace wobblor
+{
+
 AudioControl::AudioControl (AudioEditorBase* e, int index)
     : Control (e), editor (e), parameterIndex (index)
 {
@@ -17,3 +20,5 @@ void AudioControl::setParameterStep (int index, int step) { editor->setParameter
 
 void AudioControl::parameterStepChanged (int, int step)  { stepChanged (step); }
 void AudioControl::parameterValueChanged (int, float v)  { valueChanged (v); }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "Control.h"
 
+namespace wobblor
+{
+
 class AudioEditorBase;
 
 // A control bound to one parameter. It writes only through the editor (so the host sees
@@ -34,3 +37,5 @@ protected:
     AudioEditorBase* editor;
     int parameterIndex;
 };
+
+}   // namespace wobblor

@@ -7,6 +7,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 using namespace ParameterWord;
 
 AudioEditorBase::AudioEditorBase (AudioProcessorBase& p)
@@ -214,3 +217,5 @@ void AudioEditorBase::drainParameterMailbox()
         }
     }
 }
+
+}   // namespace wobblor

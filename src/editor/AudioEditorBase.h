@@ -11,6 +11,9 @@
 #include <map>
 #include <vector>
 
+namespace wobblor
+{
+
 class AudioControl;
 class AudioProcessorBase;
 class Control;
@@ -105,3 +108,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioEditorBase)
 };
+
+}   // namespace wobblor

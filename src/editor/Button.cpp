@@ -4,6 +4,9 @@
 #include "TipClient.h"
 #include "engine/events/Event.h"
 
+namespace wobblor
+{
+
 namespace
 {
 const juce::Colour kGlyphNormal { 0xffa8a8a8 };
@@ -155,3 +158,5 @@ void Button::respond (const Event& event)
     // The picture follows what another part of the editor announced; no callback runs.
     setToggleState (event.id == onEventId, juce::dontSendNotification);
 }
+
+}   // namespace wobblor

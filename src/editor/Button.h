@@ -5,6 +5,9 @@
 #include <functional>
 #include <vector>
 
+namespace wobblor
+{
+
 // A push or toggle button drawn from one embedded PNG: ready-made frames cut from a
 // vertical strip, or an icon whose alpha is painted in the editor's fixed greys.
 //
@@ -44,3 +47,5 @@ private:
     std::vector<Callback> clickCallbacks, shiftClickCallbacks;
     int onEventId = 0, offEventId = 0;
 };
+
+}   // namespace wobblor

@@ -1,6 +1,9 @@
 #include "ButtonRow.h"
 #include "Button.h"
 
+namespace wobblor
+{
+
 ButtonRow::ButtonRow (EditorEventEndpoint* o) : owner (o) {}
 
 ButtonRow::~ButtonRow()
@@ -42,3 +45,5 @@ void ButtonRow::layOut()
 
     setSize (width, y);
 }
+
+}   // namespace wobblor

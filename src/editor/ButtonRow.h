@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+namespace wobblor
+{
+
 class Button;
 class EditorEventEndpoint;
 
@@ -26,3 +29,5 @@ private:
     std::vector<std::pair<Button*, int>> entries;
     int currentGroup = 0;
 };
+
+}   // namespace wobblor

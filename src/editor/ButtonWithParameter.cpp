@@ -4,6 +4,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 ButtonWithParameter::ButtonWithParameter (AudioEditorBase* e, int index, float defaultV)
     : MouseMovable (e, index, defaultV)
 {
@@ -19,3 +22,5 @@ ButtonWithParameter::~ButtonWithParameter()
     face->removeMouseListener (this);
     delete face;
 }
+
+}   // namespace wobblor

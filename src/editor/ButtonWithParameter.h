@@ -2,6 +2,9 @@
 
 #include "MouseMovable.h"
 
+namespace wobblor
+{
+
 class Button;
 
 // A MouseMovable whose face is a small icon button: dragging on it changes the parameter
@@ -17,3 +20,5 @@ public:
 private:
     Button* face;
 };
+
+}   // namespace wobblor

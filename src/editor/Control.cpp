@@ -2,6 +2,9 @@
 #include "EditorEventEndpoint.h"
 #include "TipClient.h"
 
+namespace wobblor
+{
+
 Control::Control (EditorEventEndpoint* owner)
     : EventHandler (&owner->dispatcher)
 {
@@ -32,3 +35,5 @@ void Control::setTip (const juce::String& text)
 
     tip->setText (text);
 }
+
+}   // namespace wobblor

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 class EditorEventEndpoint;
 class TipClient;
 
@@ -27,3 +30,5 @@ private:
     juce::Component* component = nullptr;
     std::unique_ptr<TipClient> tip;
 };
+
+}   // namespace wobblor

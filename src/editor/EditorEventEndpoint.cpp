@@ -1,6 +1,9 @@
 #include "EditorEventEndpoint.h"
 #include "engine/events/EventDispatcherAudio.h"
 
+namespace wobblor
+{
+
 EditorEventEndpoint::EditorEventEndpoint (EventDispatcherAudio* audioSide)
     : EventHandler (nullptr), audioDispatcher (audioSide)
 {
@@ -40,3 +43,5 @@ void EditorEventEndpoint::tickAllClients()
     for (auto* client : tickClients)
         client->tick();
 }
+
+}   // namespace wobblor

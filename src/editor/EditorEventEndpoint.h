@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace wobblor
+{
+
 class EventDispatcherAudio;
 
 // The editor's event endpoint: owns the editor-side dispatcher, linked to the processor's
@@ -28,3 +31,5 @@ public:
 private:
     std::vector<EditorTickClient*> tickClients;
 };
+
+}   // namespace wobblor

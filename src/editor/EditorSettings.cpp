@@ -1,5 +1,8 @@
 #include "EditorSettings.h"
 
+namespace wobblor
+{
+
 namespace
 {
 const float kScales[] = { 1.0f, 1.5f, 2.0f };
@@ -57,3 +60,5 @@ void EditorSettings::saveScale (float scale)
     settings->setValue ("editorScale", (double) scale);
     settings->saveIfNeeded();
 }
+
+}   // namespace wobblor

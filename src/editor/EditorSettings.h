@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace wobblor
+{
+
 // The user's own settings of the editor window, kept outside the plug-in's state (so
 // the bank format never changes) in a properties file under the user's config folder.
 namespace EditorSettings
@@ -17,3 +20,5 @@ namespace EditorSettings
     juce::File file();
     void setFileForTests (const juce::File& f);
 }
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace wobblor
+{
+
 // Periodic GUI work, ticked by the editor's one 50 ms timer instead of a timer of its own.
 class EditorTickClient
 {
@@ -7,3 +10,5 @@ public:
     virtual ~EditorTickClient() = default;
     virtual void tick() = 0;
 };
+
+}   // namespace wobblor

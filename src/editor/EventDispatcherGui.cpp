@@ -1,5 +1,8 @@
 #include "EventDispatcherGui.h"
 
+namespace wobblor
+{
+
 EventDispatcherGui::EventDispatcherGui()
 {
     timer.start (kTimerMs);
@@ -57,3 +60,5 @@ void EventDispatcherGui::deliverQueued()
     drain (actionQueue, ActionEvent());
     drain (stringQueue, StringEvent());
 }
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/base/OwnedTimer.h"
 
+namespace wobblor
+{
+
 // The editor's dispatcher: queues every event (from any thread) and delivers the queue
 // on the message thread every 30 ms, action events first, then string events.
 class EventDispatcherGui : public EventDispatcher
@@ -25,3 +28,5 @@ public:
 private:
     OwnedTimer timer { [this] { deliverQueued(); } };
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 namespace
 {
 juce::Typeface::Ptr loadEmbedded (const void* data, int size)
@@ -48,3 +51,5 @@ Font::Font (int sizeCode, int styleFlags)
 
     font.setHeight (heightOf (sizeCode));
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace wobblor
+{
+
 // The editor's one typeface at its handful of sizes, chosen by a size code:
 // 0 read-outs (10.0), 1 labels and menus (11.4), 2 pop-up items (13.8), 3 tips (13.8),
 // 4 message screen (14.8), 5 (12.8); any other code gives 10.0.
@@ -25,3 +28,5 @@ public:
 private:
     juce::Font font;
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "ImagePanel.h"
 
+namespace wobblor
+{
+
 ImagePanel::ImagePanel (EditorEventEndpoint* owner, const void* pngData, int pngSize, bool opaque)
     : Control (owner)
 {
@@ -20,3 +23,5 @@ void ImagePanel::paint (juce::Graphics& g)
     if (image.isValid())
         image.drawAt (g, 0, 0);
 }
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "Artwork.h"
 #include "Control.h"
 
+namespace wobblor
+{
+
 // A bitmap at its own size; the editor's background, on which every widget sits.
 class ImagePanel : public Control, public juce::Component
 {
@@ -17,3 +20,5 @@ public:
 private:
     ArtworkImage image;
 };
+
+}   // namespace wobblor

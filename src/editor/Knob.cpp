@@ -2,6 +2,9 @@
 #include "Label.h"
 #include "Palette.h"
 
+namespace wobblor
+{
+
 Knob::Knob (AudioEditorBase* e, int index, const void* stripData, int stripSize,
             const void* disabledData, int disabledSize, float defaultV)
     : MouseMovable (e, index, defaultV)
@@ -108,3 +111,5 @@ void Knob::paintOverChildren (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     source.draw (g, { 6, 0, frameSize, frameSize }, { 0, frameOffset, frameSize, frameSize });
 }
+
+}   // namespace wobblor

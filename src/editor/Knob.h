@@ -5,6 +5,9 @@
 
 #include <functional>
 
+namespace wobblor
+{
+
 class Label;
 
 // A MouseMovable drawn from a strip of square frames (121 for the product's knobs: the
@@ -42,3 +45,5 @@ private:
     Formatter formatter;
     bool hovered = false;
 };
+
+}   // namespace wobblor

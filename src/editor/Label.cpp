@@ -1,6 +1,9 @@
 #include "Label.h"
 #include "Font.h"
 
+namespace wobblor
+{
+
 Label::Label (int sizeCode, const juce::String& text)
     : juce::Label ({}, text)
 {
@@ -9,3 +12,5 @@ Label::Label (int sizeCode, const juce::String& text)
     setMinimumHorizontalScale (1.0f);
     setBorderSize (juce::BorderSize<int> (0));
 }
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 Layout::Layout()
 {
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x00000000));
@@ -100,3 +103,5 @@ void Layout::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
         label.repaint();
     }
 }
+
+}   // namespace wobblor

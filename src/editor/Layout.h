@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wobblor
+{
+
 // The editor's look and feel: dark rounded pop-up menus with a bitmap tick, drop-down
 // menus drawn from their own image strips, and no drop shadows anywhere. Installed on the
 // drop-down menus and the wave view's context menu; every other widget draws itself.
@@ -31,3 +34,5 @@ private:
     juce::Image tickImage;
     std::unique_ptr<ArtworkDrawable> tickDrawable;
 };
+
+}   // namespace wobblor

@@ -1,6 +1,9 @@
 #include "Menu.h"
 #include "TipClient.h"
 
+namespace wobblor
+{
+
 Menu::Menu (AudioEditorBase* e, int index, const void* pngData, int pngSize, int states)
     : AudioControl (e, index), juce::ComboBox ("Menu"), stateCount (juce::jmax (1, states))
 {
@@ -76,3 +79,5 @@ void Menu::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     juce::ComboBox::paint (g);
 }
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "Artwork.h"
 #include "AudioControl.h"
 
+namespace wobblor
+{
+
 // A drop-down list for a stepped parameter, drawn over its own image strip (2 frames:
 // normal, hovered; 4 frames: normal, hovered, disabled, disabled and hovered). Step k of
 // the parameter is the item with id k + 1. The list opens asynchronously, as everything
@@ -37,3 +40,5 @@ private:
     bool hovered = false;
     int itemCount = 0;
 };
+
+}   // namespace wobblor

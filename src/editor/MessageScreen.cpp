@@ -8,6 +8,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 MessageScreen::MessageScreen (EditorEventEndpoint* owner, int width, int height)
     : Control (owner),
       panelX ((width - panelWidth) / 2),
@@ -22,7 +25,7 @@ MessageScreen::MessageScreen (EditorEventEndpoint* owner, int width, int height)
     titleLabel->setBounds (panelX + 12, panelY + 10, 360, 20);
     addAndMakeVisible (titleLabel);
 
-    okButton = new ::Button (owner, WobblorImages::ok_png, WobblorImages::ok_pngSize, 3);
+    okButton = new Button (owner, WobblorImages::ok_png, WobblorImages::ok_pngSize, 3);
     okButton->setTopLeftPosition (panelX + panelWidth - okButton->getWidth() - 20, panelY + panelHeight - 34);
     okButton->addListener (this);
     addAndMakeVisible (okButton);
@@ -93,3 +96,5 @@ void MessageScreen::buttonClicked (juce::Button*)
 {
     setVisible (false);
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "Control.h"
 
+namespace wobblor
+{
+
 class Button;
 class Label;
 
@@ -28,5 +31,7 @@ private:
     int panelX, panelY;
     Label* titleLabel;
     juce::String message;
-    ::Button* okButton;
+    Button* okButton;
 };
+
+}   // namespace wobblor

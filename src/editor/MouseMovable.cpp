@@ -1,5 +1,8 @@
 #include "MouseMovable.h"
 
+namespace wobblor
+{
+
 MouseMovable::MouseMovable (AudioEditorBase* e, int index, float defaultV)
     : AudioControl (e, index), defaultValue (defaultV)
 {
@@ -113,3 +116,5 @@ void MouseMovable::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
                                               : coarseStep * 5.0f;
     setParameterValue (juce::jlimit (0.0f, 1.0f, value + wheel.deltaY * step));
 }
+
+}   // namespace wobblor

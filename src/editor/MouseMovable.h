@@ -3,6 +3,9 @@
 #include "AudioControl.h"
 #include "Pointer.h"
 
+namespace wobblor
+{
+
 // A value changed by dragging up and down with unlimited travel: the pointer is hidden
 // and put back whenever it would reach a screen edge or the value an end of its range.
 // SHIFT drags in fine steps, CTRL-click and double-click reset, the wheel steps. One host
@@ -38,3 +41,5 @@ private:
     bool dragging = false;
     CursorKeeper cursorHider;
 };
+
+}   // namespace wobblor

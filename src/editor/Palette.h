@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace wobblor
+{
+
 // The five colours every widget of the editor draws its text and highlights in.
 namespace Palette
 {
@@ -11,3 +14,5 @@ namespace Palette
     const juce::Colour colourAccentDark { 0xff9f632b };   // a disabled widget's highlight, menu headers
     const juce::Colour colourAccent { 0xffec7811 };       // hover highlight, menu selection
 }
+
+}   // namespace wobblor

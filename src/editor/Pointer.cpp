@@ -1,5 +1,8 @@
 #include "Pointer.h"
 
+namespace wobblor
+{
+
 namespace
 {
 class DesktopPointer : public Pointer
@@ -79,3 +82,5 @@ void CursorKeeper::restore()
 
     component = nullptr;
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wobblor
+{
+
 // The operating system's mouse pointer, as the drag widgets use it: its live position,
 // buttons and modifier keys, moving it, and hiding it over a component. Widgets reach it
 // only through here, so tests put a recording fake in its place and need no display.
@@ -42,3 +45,5 @@ private:
     juce::Component::SafePointer<juce::Component> component;
     juce::MouseCursor saved;
 };
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventIds.h"
 
+namespace wobblor
+{
+
 ScrollableText::ScrollableText (EditorEventEndpoint* owner, const juce::String& initialText)
     : Control (owner), text (initialText), textColour (Palette::colourValue)
 {
@@ -66,3 +69,5 @@ void TipView::respond (const Event& event)
     if (event.id == kEventTip)
         setText (event.getString());
 }
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "Control.h"
 #include "EditorTickClient.h"
 
+namespace wobblor
+{
+
 // A text that, when too long for its view, stands at the top for 2 s, rises by 10 px/s
 // until its end shows, stands for 3 s and starts again. A text that fits never moves.
 class ScrollableText : public Control, public EditorTickClient, public juce::Component
@@ -39,3 +42,5 @@ public:
 
     void respond (const Event&) override;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 Splash::Splash (EditorEventEndpoint* owner)
     : ImagePanel (owner, WobblorImages::splash_png, WobblorImages::splash_pngSize, false)
 {
@@ -11,3 +14,5 @@ void Splash::mouseUp (const juce::MouseEvent&)
 {
     setVisible (false);
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "ImagePanel.h"
 
+namespace wobblor
+{
+
 // The about screen over the whole editor; a click anywhere hides it again.
 class Splash : public ImagePanel
 {
@@ -10,3 +13,5 @@ public:
 
     void mouseUp (const juce::MouseEvent&) override;
 };
+
+}   // namespace wobblor

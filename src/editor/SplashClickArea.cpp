@@ -1,6 +1,9 @@
 #include "SplashClickArea.h"
 #include "Splash.h"
 
+namespace wobblor
+{
+
 SplashClickArea::SplashClickArea (EditorEventEndpoint* owner, const void* pngData, int pngSize, Splash* s)
     : Control (owner), splash (s)
 {
@@ -36,3 +39,5 @@ void SplashClickArea::mouseUp (const juce::MouseEvent&)
         splash->toFront (false);
     }
 }
+
+}   // namespace wobblor

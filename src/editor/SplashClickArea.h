@@ -3,6 +3,9 @@
 #include "Artwork.h"
 #include "Control.h"
 
+namespace wobblor
+{
+
 class Splash;
 
 // A logo on the background that lights up under the pointer and opens the about screen.
@@ -21,3 +24,5 @@ private:
     ArtworkImage image;
     bool hovered = false;
 };
+
+}   // namespace wobblor

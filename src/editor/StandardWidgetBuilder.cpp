@@ -8,6 +8,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 Menu* StandardWidgetBuilder::addMenu (const ParameterEntry& parameter, int x, int y, const void* pngData, int pngSize,
                                    int stateCount, const juce::String& tip)
 {
@@ -61,3 +64,5 @@ ButtonWithParameter* StandardWidgetBuilder::addButtonWithParameter (int index, i
     addControl (index, button);
     return button;
 }
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace wobblor
+{
+
 class Button;
 class ButtonWithParameter;
 class Knob;
@@ -24,3 +27,5 @@ public:
                    std::function<juce::String (float)> formatter, const juce::String& tip, float defaultValue);
     ButtonWithParameter* addButtonWithParameter (int index, int x, int y, float defaultValue, const juce::String& tip);
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <WobblorImages.h>
 
+namespace wobblor
+{
+
 Switch::Switch (AudioEditorBase* e, int index)
     : AudioControl (e, index)
 {
@@ -48,3 +51,5 @@ void Switch::paint (juce::Graphics& g)
     const int frameWidth = picture.getWidth() / frameCount;
     picture.draw (g, getLocalBounds(), { frameWidth * step, 0, frameWidth, picture.getHeight() });
 }
+
+}   // namespace wobblor

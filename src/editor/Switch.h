@@ -5,6 +5,9 @@
 
 #include <vector>
 
+namespace wobblor
+{
+
 // Selects one of ten steps by pointing: the step under the pointer is chosen at mouse-up,
 // or continuously while dragging. Its picture holds one frame per step, side by side.
 class Switch : public AudioControl, public juce::Component
@@ -28,3 +31,5 @@ private:
     std::vector<int> boundaries;
     int step = 0;
 };
+
+}   // namespace wobblor

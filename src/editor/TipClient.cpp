@@ -1,6 +1,9 @@
 #include "TipClient.h"
 #include "Control.h"
 
+namespace wobblor
+{
+
 TipClient::TipClient (EventDispatcher* dispatcher, juce::Component* c)
     : EventPoster (dispatcher), component (c)
 {
@@ -26,3 +29,5 @@ void TipClient::mouseExit (const juce::MouseEvent& e)
     if (text.isNotEmpty() && ! innerControlHasTip (e))
         postMessage ({});
 }
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wobblor
+{
+
 // Shows a control's tip in the tip view while the pointer is over the control. A control
 // inside another one with a tip of its own wins: only the innermost tip is shown.
 class TipClient : public juce::MouseListener, public EventPoster
@@ -23,3 +26,5 @@ private:
     juce::Component* component;
     juce::String text;
 };
+
+}   // namespace wobblor

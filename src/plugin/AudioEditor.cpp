@@ -25,6 +25,9 @@
 
 #include <tuple>
 
+namespace wobblor
+{
+
 namespace
 {
 const char* const kMidiInTip =
@@ -347,3 +350,5 @@ void AudioEditor::editorStepChanged (int index, int step)
         setControlsEnabled (m.midiInNote.index, octave > 0 && ! (octave > 10 && note > 7));
     }
 }
+
+}   // namespace wobblor

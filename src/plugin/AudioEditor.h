@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+namespace wobblor
+{
+
 class AudioProcessor;
 class WaveControl;
 
@@ -51,3 +54,5 @@ private:
     float userScale = 1.0f;
     float hostScale = 1.0f;
 };
+
+}   // namespace wobblor

@@ -14,6 +14,9 @@
 
 #include <cstring>
 
+namespace wobblor
+{
+
 AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build())
 {
     setWaveProcessor (new WaveCubicProcessor (*this));
@@ -160,8 +163,10 @@ int AudioProcessor::namedStepCount (int index) const
     return valueTexts != nullptr ? valueTexts->namedStepCount (index) : 0;
 }
 
+}   // namespace wobblor
+
 // The factory the plug-in wrappers call.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new AudioProcessor();
+    return new wobblor::AudioProcessor();
 }

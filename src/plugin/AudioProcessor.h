@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 class ControlSmoother;
 class ToneWobblor;
 
@@ -42,3 +45,5 @@ private:
     std::unique_ptr<ControlSmoother> smoother;
     std::unique_ptr<ToneWobblor> tone;
 };
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "AudioEditor.h"
 #include "AudioProcessor.h"
 
+namespace wobblor
+{
+
 juce::AudioProcessorEditor* AudioProcessor::createEditor()
 {
     // Linked only now that it is completely built; every value after the link, each post
@@ -12,3 +15,5 @@ juce::AudioProcessorEditor* AudioProcessor::createEditor()
     postAllParameters (*editor);
     return editor;
 }
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+namespace wobblor
+{
+
 namespace
 {
 constexpr int kNumWaves = 10;
@@ -69,3 +72,5 @@ std::vector<uint8_t> FactoryBank::build()
 
     return bank;
 }
+
+}   // namespace wobblor

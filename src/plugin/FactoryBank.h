@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace wobblor
+{
+
 // The bank every new instance starts from. It is kept in the old version-2 layout
 // (16 presets of 624 values, general values as step numbers) and reaches the current
 // layout through PresetBank::convertBank like any stored bank.
@@ -16,3 +19,5 @@ public:
     // The version-2 bank chunk, kBytes long.
     static std::vector<uint8_t> build();
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "FactoryPrograms.h"
 
+namespace wobblor
+{
+
 using P = FactoryPrograms;
 
 const std::vector<P::Point>& FactoryPrograms::flatWave()
@@ -201,3 +204,5 @@ const std::vector<P::Program>& FactoryPrograms::all()
     // clang-format on
     return programs;
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+namespace wobblor
+{
+
 // The sixteen programs a new instance starts with, as their author stored them: in the old
 // version-2 layout, general values as step numbers. FactoryBank writes them as a bank chunk;
 // the bank's tests read the same table.
@@ -45,3 +48,5 @@ struct FactoryPrograms
     // The two-point wave at the centre-left that fills the waves from firstFlatWave on.
     static const std::vector<Point>& flatWave();
 };
+
+}   // namespace wobblor

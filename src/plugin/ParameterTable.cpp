@@ -1,5 +1,8 @@
 #include "ParameterTable.h"
 
+namespace wobblor
+{
+
 namespace ParameterTable
 {
 namespace
@@ -69,3 +72,5 @@ bool editorDefault (int index, float& value) noexcept
     return true;
 }
 }   // namespace ParameterTable
+
+}   // namespace wobblor

@@ -9,6 +9,9 @@
 
 #include <string_view>
 
+namespace wobblor
+{
+
 // Every parameter hosts see, by index: its name, steps, where the engine keeps it, its value
 // texts and the editor's default. Registration, the index constants, the host texts and the
 // editor's knobs all read it. Hosts store automation and state by index, so a row never
@@ -123,3 +126,5 @@ juce::StringArray stepNamesOf (int index);
 // The editor's default of the parameter, if it has one.
 bool editorDefault (int index, float& value) noexcept;
 }   // namespace ParameterTable
+
+}   // namespace wobblor

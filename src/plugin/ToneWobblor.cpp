@@ -1,6 +1,9 @@
 #include "ToneWobblor.h"
 #include "engine/core/EngineModel.h"
 
+namespace wobblor
+{
+
 ToneWobblor::ToneWobblor (AudioNode& shared)
     : ToneBase (shared)
 {
@@ -33,3 +36,5 @@ void ToneWobblor::render (int numSamples)
     panSmoother->process (numSamples);
     panner->render (numSamples);
 }
+
+}   // namespace wobblor

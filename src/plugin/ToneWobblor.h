@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 // The product's single voice: the oscillator, the "Smooth" slew limit on its output and
 // the panner it drives. A note only restarts the oscillator; releasing it changes nothing.
 class ToneWobblor : public ToneBase
@@ -23,3 +26,5 @@ public:
     std::unique_ptr<PanSmoother> panSmoother;
     std::unique_ptr<Panner> panner;
 };
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 namespace ValueFormatters
 {
 const char* const loopLengthNames[18] = { "1/128", "1/64", "1/32", "1/16", "1/8", "1/8d (3/16)", "1/4",
@@ -278,3 +281,5 @@ bool ValueFormatters::readWaveNumber (const juce::String& text, float& value)
         return (value = valueOfStep ((int) number - 1, kNumWaves), true);
     return false;
 }
+
+}   // namespace wobblor

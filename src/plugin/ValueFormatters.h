@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace wobblor
+{
+
 // The product's value texts: what the editor's read-outs and menus show, and what hosts
 // show for each parameter (see ValueTexts). One table for both, so they never differ.
 namespace ValueFormatters
@@ -57,3 +60,5 @@ namespace ValueFormatters
     // A wave by its number alone ("3" for "Wave 3").
     bool readWaveNumber (const juce::String& text, float& value);
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 #include "ParameterTable.h"
 #include "engine/core/ParameterEntry.h"
 
+namespace wobblor
+{
+
 ValueTexts::ValueTexts (juce::StringArray midiInputNames) : midiInNames (std::move (midiInputNames))
 {
 }
@@ -51,3 +54,5 @@ bool ValueTexts::read (int index, const juce::String& typed, float& value) const
     const auto read = ParameterTable::rowAt (index).text.read;
     return read != nullptr && read (text, value);
 }
+
+}   // namespace wobblor

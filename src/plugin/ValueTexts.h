@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace wobblor
+{
+
 // What hosts show for each of the product's parameters, and what they read back from
 // typed text: the editor's texts (ValueFormatters) by parameter index. Text that reads as
 // no value of the parameter is refused; a number out of range is held at the range's end.
@@ -24,3 +27,5 @@ private:
 
     juce::StringArray midiInNames;
 };
+
+}   // namespace wobblor

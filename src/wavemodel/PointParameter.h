@@ -2,6 +2,9 @@
 
 #include "WavePoints.h"
 
+namespace wobblor
+{
+
 // Which wave point a parameter index stands for, and back. Slots 0..19 of all ten waves
 // come first, then slots 20..39; each slot has x, y and type in that order.
 struct PointParameter
@@ -38,3 +41,5 @@ struct PointParameter
         return true;
     }
 };
+
+}   // namespace wobblor

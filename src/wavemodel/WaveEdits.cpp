@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 namespace WaveEdits
 {
 namespace
@@ -384,3 +387,5 @@ void placeSelected (WavePoints& p, const WaveGeometry& g, std::vector<Placement>
     }
 }
 } // namespace WaveEdits
+
+}   // namespace wobblor

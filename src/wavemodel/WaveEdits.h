@@ -6,6 +6,9 @@
 #include <functional>
 #include <vector>
 
+namespace wobblor
+{
+
 // The wave view's edits as pure functions on one wave's points: the view maps the mouse
 // into logical coordinates, asks these what the points become, and hands the result to
 // the processor as parameter changes. Nothing here touches a window or the processor.
@@ -98,3 +101,5 @@ namespace WaveEdits
 
     void placeSelected (WavePoints&, const WaveGeometry&, std::vector<Placement>) noexcept;
 }
+
+}   // namespace wobblor

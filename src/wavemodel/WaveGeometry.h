@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace wobblor
+{
+
 // Where a wave lands in the view, in logical coordinates: time along x (the cycle's
 // 8192 units between the two time margins), value along y (1 at the value margin, 0 at
 // the far one). The vertical view transposes these onto the screen.
@@ -49,3 +52,5 @@ struct WaveGeometry
         return (float) (valueLength / 2) - (float) (valueExtent() / 2) * t;
     }
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 bool WaveHistory::sameRow (const WavePoints& a, const WavePoints& b) noexcept
 {
     for (int s = 0; s < kPointsPerWave; ++s)
@@ -50,3 +53,5 @@ void WaveHistory::reset() noexcept
     snapshots.clear();
     position = -1;
 }
+
+}   // namespace wobblor

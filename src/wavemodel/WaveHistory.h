@@ -4,6 +4,9 @@
 
 #include <deque>
 
+namespace wobblor
+{
+
 // One wave's edit history: whole-wave snapshots and the position of the one the wave
 // matches. Commits before and after every edit make a change from outside the view (host
 // automation) a step of its own. Capped so a long session cannot grow without bound: the
@@ -32,3 +35,5 @@ private:
     std::deque<WavePoints> snapshots;
     int position = -1;
 };
+
+}   // namespace wobblor

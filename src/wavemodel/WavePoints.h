@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace wobblor
+{
+
 constexpr int kNumWaves = 10;
 constexpr int kPointsPerWave = 40;
 constexpr int kWaveXSteps = 8192;
@@ -19,3 +22,5 @@ struct WavePoints
 #pragma pack(pop)
 
 static_assert (sizeof (WavePoints) == 480, "WavePoints is stored byte for byte");
+
+}   // namespace wobblor

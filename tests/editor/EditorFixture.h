@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../ProcessorProbe.h"
+#include "support/ProcessorProbe.h"
 #include "editor/AudioControl.h"
 #include "editor/AudioEditorBase.h"
 #include "editor/TipClient.h"
@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+using namespace wobblor;
 
 // An editor base with nothing on it, linked to a processor the way createEditor links
 // the product editor.

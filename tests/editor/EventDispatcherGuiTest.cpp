@@ -1,5 +1,5 @@
 #include "editor/EventDispatcherGui.h"
-#include "engine/LoggingListener.h"
+#include "engine/events/LoggingListener.h"
 #include "engine/events/EventDispatcherAudio.h"
 #include "engine/events/EventIds.h"
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using namespace wobblor;
 
 // The editor's dispatcher linked to the processor's: what crosses, when, and in what order.
 namespace

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace wobblor;
+
 // The pointer as the test moves it; records where the widget puts it back.
 struct FakePointer : public Pointer
 {

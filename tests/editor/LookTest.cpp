@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace wobblor;
+
 namespace
 {
 struct TestButton : public Button

@@ -1,6 +1,6 @@
 // Tips, the tip view's scrolling, the message screen and the about screen.
 #include "EditorFixture.h"
-#include "../FakeMidiDevices.h"
+#include "support/FakeMidiDevices.h"
 #include "engine/events/EventIds.h"
 #include "editor/MessageScreen.h"
 #include "editor/ScrollableText.h"
@@ -11,6 +11,8 @@
 #include <WobblorImages.h>
 
 #include <gtest/gtest.h>
+
+using namespace wobblor;
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace wobblor;
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace

@@ -4,7 +4,7 @@
 // which the plug-in's wrapper turns back into MIDI: the path that once grew its buffer.
 // The count covers the host's side of processBlock too, so zero here is zero inside the
 // plug-in's process call.
-#include "../AllocationCounter.h"
+#include "../support/AllocationCounter.h"
 #include "PluginFormatHost.h"
 
 #include <gtest/gtest.h>

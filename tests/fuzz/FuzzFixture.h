@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FuzzInput.h"
-#include "ProcessorProbe.h"
+#include "support/ProcessorProbe.h"
 #include "engine/events/EventHandler.h"
 #include "engine/events/EventIds.h"
 
@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <memory>
+
+using namespace wobblor;
 
 // libFuzzer's entry, defined by each fuzzer.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);

@@ -4,7 +4,7 @@
 // Usage: fuzz_seed_corpus <corpus folder>   (writes <folder>/state, /midi, /automation)
 // Inputs that once found a bug stay in the corpus beside the generated seeds
 // (midi/absurd_tempo: a host tempo of 2.7e36 bpm).
-#include "ProcessorProbe.h"
+#include "support/ProcessorProbe.h"
 #include "engine/core/PresetBank.h"
 #include "plugin/FactoryBank.h"
 
@@ -15,6 +15,8 @@
 #include <initializer_list>
 #include <cstring>
 #include <vector>
+
+using namespace wobblor;
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 

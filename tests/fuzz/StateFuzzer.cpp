@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace wobblor;
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace

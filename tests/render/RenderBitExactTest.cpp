@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace wobblor;
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace

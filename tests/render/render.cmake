@@ -13,7 +13,7 @@ if (TARGET wobblor_render)
         ${WOBBLOR_RENDER_TESTS}/RenderErrorsTest.cpp
         ${WOBBLOR_RENDER_TESTS}/RenderFormatsTest.cpp
         ${WOBBLOR_RENDER_TESTS}/ToolRunner.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/../TestMain.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/../support/TestMain.cpp)
 
     target_link_libraries (render_tests PRIVATE wobblor_product GTest::gtest PkgConfig::WOBBLOR_TEST_FLAC)
     target_include_directories (render_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_SOURCE_DIR}/tools/render)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace wobblor;
+
 namespace
 {
 WavePoints pointsOf (std::initializer_list<std::tuple<int, int, float, int>> list)

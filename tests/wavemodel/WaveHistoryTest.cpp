@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace wobblor;
+
 namespace
 {
 WavePoints rowWith (int x, float y = 0.5f)

@@ -24,6 +24,8 @@
 #include <iostream>
 #include <memory>
 
+using namespace wobblor;
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Where the oscillator is in its cycle, handed from the audio thread to the view: the
 // highlight's tail and head as fractions of the cycle. Three relaxed atomics; a frame
 // that pairs a new head with an old tail is drawn right on the next tick.
@@ -47,3 +50,5 @@ private:
     std::atomic<float> head { 0.0f };
     std::atomic<uint8_t> active { 0 };
 };
+
+}   // namespace wobblor

@@ -1,6 +1,9 @@
 #include "ResizeHandle.h"
 #include "editor/Pointer.h"
 
+namespace wobblor
+{
+
 ResizeHandle::ResizeHandle (EditorEventEndpoint* e, Listener& l, CursorKeeper* hider, int mark, int size, int pos)
     : Control (e), listener (l), cursorHider (hider), markSize (mark), handleSize (size), position (pos)
 {
@@ -110,3 +113,5 @@ void ResizeHandle::mouseUp (const juce::MouseEvent& e)
 {
     listener.handleReleased (e);
 }
+
+}   // namespace wobblor

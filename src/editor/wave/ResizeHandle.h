@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wobblor
+{
+
 class CursorKeeper;
 
 // One of the eight squares on a wave selection's frame: dragging it resizes the
@@ -56,3 +59,5 @@ private:
     int position;
     bool hovered = false;
 };
+
+}   // namespace wobblor

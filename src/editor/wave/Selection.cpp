@@ -1,5 +1,8 @@
 #include "Selection.h"
 
+namespace wobblor
+{
+
 Selection::Selection (EditorEventEndpoint* e, Listener& l, juce::Rectangle<int> area)
     : Control (e), listener (l), allowedArea (area)
 {
@@ -172,3 +175,5 @@ void Selection::mouseUp (const juce::MouseEvent& e)
     const bool still = juce::roundToInt (e.getDistanceFromDragStart()) == 0;
     listener.selectionReleased (still && (e.mods.isShiftDown() || e.mods.isAltDown() || e.getNumberOfClicks() > 1));
 }
+
+}   // namespace wobblor

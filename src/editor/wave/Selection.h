@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+namespace wobblor
+{
+
 // The rectangle over several selected points of the wave view. Dragging it moves the
 // points, its eight handles scale their positions; its listener hears both and places
 // the points from the offsets it stored.
@@ -85,3 +88,5 @@ private:
     std::unique_ptr<ResizeHandle> handles[8];
     CursorKeeper cursorKeeper;
 };
+
+}   // namespace wobblor

@@ -7,6 +7,9 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventIds.h"
 
+namespace wobblor
+{
+
 WaveControl::WaveControl (AudioEditorBase* e, WaveEditorState& s, juce::uint32 colour, ScopeTraceSet* t)
     : AudioControl (e, s.firstPointParameter),
       state (s),
@@ -324,3 +327,5 @@ void WaveControl::mouseExit (const juce::MouseEvent& e)
 
     gestures->mouseExit (e);
 }
+
+}   // namespace wobblor

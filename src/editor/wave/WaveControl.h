@@ -14,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+namespace wobblor
+{
+
 class AudioEditorBase;
 class ScopeTraceSet;
 
@@ -130,3 +133,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (WaveControl)
 };
+
+}   // namespace wobblor

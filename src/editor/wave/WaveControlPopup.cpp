@@ -1,5 +1,8 @@
 #include "WaveControlPopup.h"
 
+namespace wobblor
+{
+
 namespace
 {
 WaveControlPopup::Opener& currentOpener()
@@ -46,3 +49,5 @@ void WaveControlPopup::show (const Facts& f, juce::Point<int> screenPosition, st
     build (f).showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (target),
                              [chosen = std::move (chosen)] (int id) { chosen (id); });
 }
+
+}   // namespace wobblor

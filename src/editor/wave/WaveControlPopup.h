@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace wobblor
+{
+
 // The wave view's context menu: the wave commands without a toolbar button. It only
 // builds and shows the menu; the view performs the chosen item. Shown asynchronously: a
 // plug-in must not run a modal loop inside the host.
@@ -44,3 +47,5 @@ public:
 private:
     juce::LookAndFeel& layout;
 };
+
+}   // namespace wobblor

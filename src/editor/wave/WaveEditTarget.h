@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace wobblor
+{
+
 class EditorEventEndpoint;
 class CursorKeeper;
 
@@ -72,3 +75,5 @@ public:
     virtual void takeKeyboardFocus() = 0;
     virtual void hideCursor (CursorKeeper&) = 0;
 };
+
+}   // namespace wobblor

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // The waves' editing state that outlives every editor window: the rows, the clipboard,
 // the toggles and the histories, and the links to each wave's display table. The product
 // keeps it for the life of the plug-in; an editor window works on it while it is open.
@@ -57,3 +60,5 @@ private:
     WaveHistory histories[kNumWaves];
     std::atomic<bool> historyResetRequested { false };
 };
+
+}   // namespace wobblor

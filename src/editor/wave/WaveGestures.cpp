@@ -3,6 +3,9 @@
 #include "engine/events/EventIds.h"
 #include "editor/EditorEventIds.h"
 
+namespace wobblor
+{
+
 namespace
 {
 const juce::String pointsPerWave = juce::String (kPointsPerWave) + " points per wave.";
@@ -815,3 +818,5 @@ void WaveGestures::endDrag()
     view.tell ({});
     interaction = Interaction::idle;
 }
+
+}   // namespace wobblor

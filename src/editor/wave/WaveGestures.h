@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 class WaveEditorState;
 
 // What the user does to the wave view, and what it does to the wave: placing, moving and
@@ -153,3 +156,5 @@ private:
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WaveGestures)
 };
+
+}   // namespace wobblor

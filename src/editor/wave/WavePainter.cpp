@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 namespace
 {
 // Logical (time, value) to the screen: the view is transposed.
@@ -308,3 +311,5 @@ void WavePainter::paintPoint (juce::Graphics& g, juce::Point<float> centre, int 
         disc (g, centre, size, face);
     }
 }
+
+}   // namespace wobblor

@@ -8,6 +8,9 @@
 
 #include <atomic>
 
+namespace wobblor
+{
+
 struct ScopeSnapshot;
 
 // Paints the wave view from a description of what it shows: the oscilloscope behind,
@@ -60,3 +63,5 @@ private:
     static void paintPoints (juce::Graphics&, const Scene&);
     static void paintPoint (juce::Graphics&, juce::Point<float> centre, int type, bool hovered, const Scene&);
 };
+
+}   // namespace wobblor

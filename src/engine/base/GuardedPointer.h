@@ -3,6 +3,9 @@
 #include <atomic>
 #include <thread>
 
+namespace wobblor
+{
+
 // A pointer that one thread may clear and then destroy the pointee while other threads
 // use it. Users never wait: they see either the object or null. Only the clearing side
 // waits, until every use that began before the clear has ended.
@@ -47,3 +50,5 @@ private:
     std::atomic<T*> pointer { nullptr };
     std::atomic<int> inFlight { 0 };
 };
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Bounded lock-free queue for any number of producers and consumers (a sequence number
 // per cell, so a slot is published only after it has been written). It never allocates
 // after construction and never waits: a full push and an empty pop fail at once.
@@ -119,3 +122,5 @@ private:
     alignas (64) std::atomic<size_t> enqueuePos { 0 };
     alignas (64) std::atomic<size_t> dequeuePos { 0 };
 };
+
+}   // namespace wobblor

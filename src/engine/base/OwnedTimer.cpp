@@ -5,6 +5,9 @@
 #include <memory>
 #include <mutex>
 
+namespace wobblor
+{
+
 struct OwnedTimer::Core : public juce::Timer
 {
     explicit Core (std::function<void()> c) : callback (std::move (c)) {}
@@ -64,3 +67,5 @@ void OwnedTimer::stop()
 
     core->stopTimer();
 }
+
+}   // namespace wobblor

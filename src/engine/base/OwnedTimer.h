@@ -2,6 +2,9 @@
 
 #include <functional>
 
+namespace wobblor
+{
+
 // A timer for an object that a host may destroy on any thread. JUCE's Timer must be
 // stopped on the message thread: stopped elsewhere, a callback that the timer thread has
 // already picked can still start after stopTimer returns, and run on a destroyed owner.
@@ -26,3 +29,5 @@ private:
     struct Core;
     Core* core;
 };
+
+}   // namespace wobblor

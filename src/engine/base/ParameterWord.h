@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+namespace wobblor
+{
+
 // A parameter value (or step) packed with the serial of the write that made it, so one
 // atomic word carries both and "newer" can be decided without a lock.
 namespace ParameterWord
@@ -36,3 +39,5 @@ namespace ParameterWord
     // Serials wrap around; a difference below 2^31 still orders them.
     inline bool isNewer (juce::uint32 a, juce::uint32 b) noexcept { return (juce::int32) (a - b) > 0; }
 }
+
+}   // namespace wobblor

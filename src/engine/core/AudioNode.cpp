@@ -2,6 +2,9 @@
 #include "EngineContext.h"
 #include "EngineModel.h"
 
+namespace wobblor
+{
+
 AudioNode::AudioNode()
     : model (new EngineModel()), context (new EngineContext())
 {
@@ -20,3 +23,5 @@ AudioNode::~AudioNode()
         delete context;
     }
 }
+
+}   // namespace wobblor

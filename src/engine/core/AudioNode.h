@@ -1,5 +1,8 @@
 #pragma once
 
+namespace wobblor
+{
+
 struct EngineModel;
 struct EngineContext;
 
@@ -19,3 +22,5 @@ public:
     EngineContext* context = nullptr;
     AudioNode* sharedFrom = nullptr;
 };
+
+}   // namespace wobblor

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 namespace
 {
 // Made when the library loads: posting them only copies a reference, so a restore on the
@@ -422,3 +425,5 @@ void AudioProcessorBase::restore (const void* data, int sizeInBytes, bool wholeB
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+}   // namespace wobblor

@@ -20,6 +20,9 @@
 #include <memory>
 #include <vector>
 
+namespace wobblor
+{
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 // What JUCE asks of the processor, answered by its parts: the parameter store, the program
@@ -174,3 +177,5 @@ private:
 };
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "DeferredRequests.h"
 
+namespace wobblor
+{
+
 bool DeferredRequests::claim (int who) noexcept
 {
     int expected = kNobody;
@@ -86,3 +89,5 @@ const float* DeferredRequests::keptValues (int program) const noexcept
 
     return nullptr;
 }
+
+}   // namespace wobblor

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Bank requests a host made on one of its audio threads while another thread held the
 // bank. The audio thread never waits for the bank: it keeps the request here, in the
 // order the host made it, and whichever thread holds the bank next carries out every
@@ -113,3 +116,5 @@ private:
     Request requests[kCapacity];
     BankRecord banks[2] {};
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 #include "ParameterStore.h"
 #include "engine/base/ParameterWord.h"
 
+namespace wobblor
+{
+
 using namespace ParameterWord;
 
 void EditorLink::postApplied (int index, const ParameterEntry& entry, int step, juce::uint32 serial)
@@ -36,3 +39,5 @@ void EditorLink::postAll (EditorMailbox& editor) const
             editor.postParameterValue (i, toFloat (bitsOf (word)), serialOf (word));
     }
 }
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "EditorMailbox.h"
 #include "engine/base/GuardedPointer.h"
 
+namespace wobblor
+{
+
 class ParameterStore;
 struct ParameterEntry;
 
@@ -21,3 +24,5 @@ public:
 private:
     const ParameterStore& store;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace wobblor
+{
+
 // What the engine tells an open editor, which implements it: the values and steps it
 // applied, and where the oscillator plays. The engine reaches an editor only through this
 // (AudioProcessorBase::editorLink). Calls come from any thread, the audio thread among
@@ -18,3 +21,5 @@ public:
     // The oscillator's phase (cycles) and rate (cycles a second) after a slice.
     virtual void setPlayPosition (float phase, float frequency) = 0;
 };
+
+}   // namespace wobblor

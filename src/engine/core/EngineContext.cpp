@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 EngineContext::EngineContext()
 {
     // Accumulate in double so the 128 products drift less than a float chain would.
@@ -22,3 +25,5 @@ EngineContext::EngineContext()
         start += 8192 >> level;
     }
 }
+
+}   // namespace wobblor

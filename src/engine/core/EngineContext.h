@@ -1,5 +1,8 @@
 #pragma once
 
+namespace wobblor
+{
+
 // Shared per-instance DSP context: sample rate, host transport and lookup tables.
 struct EngineContext
 {
@@ -23,3 +26,5 @@ struct EngineContext
     static constexpr int kNumLevels = 12;
     int levelStarts[kNumLevels];
 };
+
+}   // namespace wobblor

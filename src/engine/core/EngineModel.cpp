@@ -1,5 +1,8 @@
 #include "EngineModel.h"
 
+namespace wobblor
+{
+
 EngineModel::EngineModel()
 {
     input.second = input.storage + kSubBlockSize;
@@ -10,3 +13,5 @@ EngineModel::EngineModel()
         for (auto& point : waves[w].points)
             point.x.waveIndex = point.y.waveIndex = point.type.waveIndex = w;
 }
+
+}   // namespace wobblor

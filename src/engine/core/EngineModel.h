@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 // The one data block per instance: signals, the entries of the named parameters and
 // the ten wave records. Allocated once by the processor; nothing here allocates later.
 struct EngineModel
@@ -44,3 +47,5 @@ struct EngineModel
     float* outputLeft() noexcept   { return output.storage; }
     float* outputRight() noexcept  { return output.second; }
 };
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <thread>
 
+namespace wobblor
+{
+
 // The threads that ran blocks lately (a host may use a pool of them).
 class HostAudioThreads
 {
@@ -42,3 +45,5 @@ private:
     std::atomic<std::thread::id> threads[kRemembered] {};
     std::atomic<int> next { 0 };
 };
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <thread>
 
+namespace wobblor
+{
+
 namespace
 {
 // Changes applied per hold of the callback lock by the idle tick: a few microseconds.
@@ -75,3 +78,5 @@ void IdleWorker::tick()
     if (lock.isLocked() && ! audioRunning (client.idleClock()))
         idleWork->publishIdleWork();
 }
+
+}   // namespace wobblor

@@ -8,6 +8,9 @@
 #include <atomic>
 #include <limits>
 
+namespace wobblor
+{
+
 constexpr int kIdleTimerMs = 50;
 
 // The processor's work on the message thread: every kIdleTimerMs it carries out what a
@@ -56,3 +59,5 @@ private:
     const juce::CriticalSection& callbackLock;
     IdleWork* idleWork = nullptr;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace wobblor
+{
+
 // The system's MIDI input ports, merged into the host's MIDI: what the processor and the
 // editor ask of them.
 class MidiInputPorts
@@ -17,3 +20,5 @@ public:
     virtual juce::StringArray getMidiInputNames() = 0;
     virtual bool hasNoMidiInput() = 0;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "SignalEntry.h"
 
+namespace wobblor
+{
+
 // Every parameter crosses every interface as a float 0..1. A stepped parameter of n
 // steps maps value v to step min(n - 1, trunc((v + 0.00001) * n)); the small bias lifts
 // values that single precision leaves just below a step boundary onto that step.
@@ -33,3 +36,5 @@ struct ParameterEntry : public SignalEntry<1>
     bool isStepped() const noexcept        { return numSteps > 0; }
     int getStep() const noexcept           { return stepOfValue (*target, numSteps); }
 };
+
+}   // namespace wobblor

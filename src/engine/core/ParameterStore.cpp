@@ -1,6 +1,9 @@
 #include "ParameterStore.h"
 #include "engine/base/ParameterWord.h"
 
+namespace wobblor
+{
+
 using namespace ParameterWord;
 
 ParameterStore::ParameterStore (Applier& a) : applier (a)
@@ -376,3 +379,5 @@ size_t ParameterStore::pendingChanges() const noexcept
 
     return changeRing.size() + marked;
 }
+
+}   // namespace wobblor

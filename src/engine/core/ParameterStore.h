@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+namespace wobblor
+{
+
 constexpr int kChangeRingSize = 3449;
 constexpr juce::int64 kHoldMs = 1200;
 
@@ -161,3 +164,5 @@ private:
     const ProgramHandover::Program* applyingProgram = nullptr;
     int programCursor = 0;
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "ParameterTexts.h"
 
+namespace wobblor
+{
+
 bool ParameterTexts::readNumber (const juce::String& text, double& number, juce::String& unit)
 {
     const auto trimmed = text.trim();
@@ -41,3 +44,5 @@ bool ParameterTexts::readNumber (const juce::String& text, double& number, juce:
     unit = juce::String::fromUTF8 (p).trim();
     return true;
 }
+
+}   // namespace wobblor

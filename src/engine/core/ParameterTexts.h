@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace wobblor
+{
+
 // What a host shows for any value of a parameter, and the value that text typed into a
 // host's field stands for. Declared on its own so that the plug-in format wrappers can
 // ask a processor for it without knowing anything else of it.
@@ -25,3 +28,5 @@ public:
     // regard to the locale; `unit` gets what follows it, trimmed. False if there is none.
     static bool readNumber (const juce::String& text, double& number, juce::String& unit);
 };
+
+}   // namespace wobblor

@@ -8,6 +8,9 @@
 static_assert (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "chunk reading assumes a little-endian machine");
 #endif
 
+namespace wobblor
+{
+
 namespace
 {
 constexpr size_t kVersionBytes = 4;
@@ -296,3 +299,5 @@ std::string PresetBank::getName (const PresetRecord& preset)
                                          : sizeof (preset.name);
     return std::string (preset.name, length);
 }
+
+}   // namespace wobblor

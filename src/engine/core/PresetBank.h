@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+namespace wobblor
+{
+
 // Byte layout of the stored state. The host chunk is these records byte for byte
 // (little-endian, unpadded), so they must never change shape.
 constexpr int kNumPrograms = 16;
@@ -58,3 +61,5 @@ public:
     // The name up to the first zero byte (or all 24 bytes).
     static std::string getName (const PresetRecord& preset);
 };
+
+}   // namespace wobblor

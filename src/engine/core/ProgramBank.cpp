@@ -6,6 +6,9 @@
 #include <thread>
 #include <utility>
 
+namespace wobblor
+{
+
 namespace
 {
 // The VST3, LV2 and Standalone wrappers never restore the current program themselves, so
@@ -463,3 +466,4 @@ bool ProgramBank::applyDeferred (const DeferredRequests::Request& r, const BankR
     return false;
 }
 
+}   // namespace wobblor

@@ -12,6 +12,9 @@
 #include <shared_mutex>
 #include <vector>
 
+namespace wobblor
+{
+
 // The sixteen programs, which one is current, and the state chunks made of them.
 //
 // Reads hold bankLock shared, writes alone; a host's audio thread never waits for it: a
@@ -113,3 +116,5 @@ private:
     // The same for an audio thread converting a chunk it keeps, without the bank.
     std::unique_ptr<PresetBank::ConversionSpace> deferredConversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
 };
+
+}   // namespace wobblor

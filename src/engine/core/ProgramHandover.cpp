@@ -1,5 +1,8 @@
 #include "ProgramHandover.h"
 
+namespace wobblor
+{
+
 void ProgramHandover::publish() noexcept
 {
     // The filled slot goes to the middle, marked fresh; whatever was there is ours to fill.
@@ -14,3 +17,5 @@ const ProgramHandover::Program* ProgramHandover::take() noexcept
     reading = middle.exchange (reading, std::memory_order_acq_rel) & ~kFresh;
     return &slots[reading];
 }
+
+}   // namespace wobblor

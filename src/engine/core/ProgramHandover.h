@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Hands a whole program (every parameter's value with the serial of its write) from the
 // thread that loads it to the engine in one piece, so that no block ever plays half of
 // one. A triple buffer: the writer fills its own slot and swaps it with the middle one,
@@ -39,3 +42,5 @@ private:
     int reading = 2;
     std::atomic<int> middle { 1 };
 };
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Audio-rate signals are processed in slices of at most this many samples.
 constexpr int kSubBlockSize = 512;
 
@@ -37,3 +40,5 @@ struct SignalEntry
         storage[0] = c;
     }
 };
+
+}   // namespace wobblor

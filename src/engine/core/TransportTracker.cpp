@@ -5,6 +5,9 @@
 #include <cmath>
 #include <utility>
 
+namespace wobblor
+{
+
 namespace
 {
 constexpr double kMaxBpm = 10000.0;   // host tempos are clamped to 0..kMaxBpm
@@ -95,3 +98,5 @@ void TransportTracker::resumeAfterBypass() noexcept
     if (std::exchange (bypassedLastBlock, false))
         context.transportJumped = true;
 }
+
+}   // namespace wobblor

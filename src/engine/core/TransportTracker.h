@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace wobblor
+{
+
 struct EngineContext;
 
 // Follows the host's transport into the engine context: tempo, playing, song position,
@@ -41,3 +44,5 @@ private:
     double transportRate = 1.0;
     bool bypassedLastBlock = false;
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "WaveRecord.h"
 
+namespace wobblor
+{
+
 // Zeroed tables: an unbuilt wave plays the centre until it is rebuilt.
 WaveRecord::WaveRecord() = default;
 
@@ -12,3 +15,5 @@ void WaveRecord::readPoints (WavePoints& out) const noexcept
         out.type[p] = stepOfValue (*points[p].type.target, kWaveTypeSteps);
     }
 }
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "ParameterEntry.h"
 #include "wavemodel/WavePoints.h"
 
+namespace wobblor
+{
+
 constexpr int kFineTableSize = 32768;
 constexpr int kLevelTablesSize = 16380;
 constexpr int kCubicOversampling = 32;
@@ -42,3 +45,5 @@ private:
     uint32_t swaps = 0;
     float levelBuffers[2][kLevelTablesSize] {};
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace wobblor
+{
+
 // Rebuilds the tables of the waves whose points changed.
 class WaveTableBuilder
 {
@@ -13,3 +16,5 @@ public:
     // Audio thread, before the block's slices: one step of the rebuilds that wait.
     virtual void prepareBlock (juce::AudioBuffer<float>&) = 0;
 };
+
+}   // namespace wobblor

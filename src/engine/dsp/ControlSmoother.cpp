@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 ControlSmoother::ControlSmoother (AudioNode& shared, SignalEntry<kSubBlockSize>& signalToSmooth)
     : AudioNode (shared), signal (signalToSmooth)
 {
@@ -54,3 +57,5 @@ void ControlSmoother::process (int numSamples)
     for (int i = 0; i < numSamples; ++i)
         values[i] = step ((double) values[i]);
 }
+
+}   // namespace wobblor

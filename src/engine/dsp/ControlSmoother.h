@@ -3,6 +3,9 @@
 #include "engine/core/AudioNode.h"
 #include "engine/core/SignalEntry.h"
 
+namespace wobblor
+{
+
 // Three cascaded one-pole low-passes that glide a control signal ("Mix") to its target.
 // Does no per-sample work while the signal sits at its target.
 class ControlSmoother : public AudioNode
@@ -34,3 +37,5 @@ private:
         return (float) stage3;
     }
 };
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 
 #include <cmath>
 
+namespace wobblor
+{
+
 OscilloscopeProcessor::OscilloscopeProcessor (AudioProcessorBase& owner) : AudioNode (owner), processor (&owner)
 {
     traceSets.push_back (std::make_unique<ScopeTraceSet> (*this));
@@ -85,3 +88,5 @@ void OscilloscopeProcessor::noteStarted (const NoteEvent&)
     if (type != WaveLfo::kBeatSynced && type != WaveLfo::kHertzSynced)
         traceSets.front()->reset();
 }
+
+}   // namespace wobblor

@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+namespace wobblor
+{
+
 class AudioProcessorBase;
 class WaveLfo;
 struct NoteEvent;
@@ -35,3 +38,5 @@ public:
 private:
     static int channelFor (int wanted, int available) noexcept { return wanted < available ? wanted : 0; }
 };
+
+}   // namespace wobblor

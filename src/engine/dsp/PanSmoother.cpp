@@ -8,6 +8,9 @@
  #define WOBBLOR_SMOOTHER_SSE 0
 #endif
 
+namespace wobblor
+{
+
 namespace
 {
     // One sample of the limit. Within reach the input itself comes out, bit for bit; the
@@ -150,3 +153,5 @@ void PanSmoother::rampTowards (float c, float step, int numSamples) noexcept
     signal.varying = true;
     last = previous;
 }
+
+}   // namespace wobblor

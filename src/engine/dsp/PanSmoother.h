@@ -3,6 +3,9 @@
 #include "engine/core/AudioNode.h"
 #include "engine/core/ParameterEntry.h"
 
+namespace wobblor
+{
+
 // "Smooth": a slew limit on the oscillator's output, between the oscillator and the
 // panner. The pan position moves by at most a full swing (2) per Smooth time, so a jump
 // (a retrigger, a step in the wave, a wave switch, a program change) becomes a ramp,
@@ -32,3 +35,5 @@ private:
     // Writes n values that move from `last` towards the constant c by at most `step` each.
     void rampTowards (float c, float step, int numSamples) noexcept;
 };
+
+}   // namespace wobblor

@@ -9,6 +9,9 @@
  #define WOBBLOR_PANNER_SSE 0
 #endif
 
+namespace wobblor
+{
+
 namespace
 {
     // Computed once; the gains at full "Mix" are sqrt (2t) and sqrt (2 (1 - t)).
@@ -102,3 +105,5 @@ void Panner::render (int numSamples)
             panSample (lfo[i], mix, g, inL[i], inR[i], outL[i], outR[i]);
     }
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "engine/core/SignalEntry.h"
 
+namespace wobblor
+{
+
 // Equal-power panning of a stereo pair by the oscillator, blended by "Mix".
 class Panner
 {
@@ -26,3 +29,5 @@ public:
 private:
     Signals signals;
 };
+
+}   // namespace wobblor

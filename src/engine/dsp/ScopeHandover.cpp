@@ -1,5 +1,8 @@
 #include "ScopeHandover.h"
 
+namespace wobblor
+{
+
 static_assert (std::atomic<int>::is_always_lock_free, "the audio thread must not wait on a lock");
 
 void ScopeHandover::publish() noexcept
@@ -18,3 +21,5 @@ const ScopeSnapshot& ScopeHandover::take() noexcept
     wanted.store (true, std::memory_order_relaxed);
     return buffers[reader];
 }
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+namespace wobblor
+{
+
 // Hands snapshots from the audio thread to one reader on the message thread without a
 // lock: three buffers, one owned by the writer, one by the reader, and the third parked
 // in `middle`, marked fresh when the writer parked it. Each side swaps its own buffer
@@ -47,3 +50,5 @@ private:
     std::atomic<bool> wanted { false };
     std::atomic<unsigned> published { 0 };
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "ScopeTrace.h"
 
+namespace wobblor
+{
+
 // A copy of the four traces' columns as the audio thread last handed them to the view,
 // in the order of ScopeTraceSet::Index.
 struct ScopeSnapshot
@@ -11,3 +14,5 @@ struct ScopeSnapshot
     float minimum[kNumTraces][ScopeTrace::kMaxColumns] {};
     float maximum[kNumTraces][ScopeTrace::kMaxColumns] {};
 };
+
+}   // namespace wobblor

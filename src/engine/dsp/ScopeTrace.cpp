@@ -11,6 +11,9 @@
  #include <immintrin.h>
 #endif
 
+namespace wobblor
+{
+
 static_assert (ScopeWalk::kMaxSteps >= 2 * (ScopeTrace::kMaxColumns + 2), "a fast walk writes two runs per sample");
 
 ScopeTrace::ScopeTrace (AudioNode& shared) noexcept
@@ -671,3 +674,5 @@ void ScopeTrace::reset() noexcept
     fillRows (rows, values, 2, 0, kMaxColumns);
     position.store (0.0, std::memory_order_relaxed);
 }
+
+}   // namespace wobblor

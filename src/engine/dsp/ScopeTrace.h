@@ -5,6 +5,9 @@
 
 #include <atomic>
 
+namespace wobblor
+{
+
 // The column walk of one segment: where the write position goes, sample by sample, and
 // which columns receive what. It depends only on the trace's position, its gathered
 // column, the columns per sample and the segment's length, which all four traces share,
@@ -128,3 +131,5 @@ private:
 
     std::atomic<int> requestedColumns { kDefaultColumns };
 };
+
+}   // namespace wobblor

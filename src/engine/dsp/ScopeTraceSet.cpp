@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+namespace wobblor
+{
+
 ScopeTraceSet::ScopeTraceSet (AudioNode& shared)
 {
     for (auto& t : traces)
@@ -84,3 +87,5 @@ void ScopeTraceSet::feedPair (ScopeTrace& a, ScopeTrace& b, const float* first, 
 
     ScopeTrace::applyPair (walk, a, first, b, second);
 }
+
+}   // namespace wobblor

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 // The four traces the view draws behind one wave, and the snapshots of them it draws from.
 class ScopeTraceSet
 {
@@ -49,3 +52,5 @@ private:
     ScopeWalk walk;
     ScopeHandover handover;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "engine/core/AudioNode.h"
 
+namespace wobblor
+{
+
 // A voice that the note tracking renders for every segment between note events.
 class ToneBase : public AudioNode
 {
@@ -16,3 +19,5 @@ public:
 
     int note = 0;
 };
+
+}   // namespace wobblor

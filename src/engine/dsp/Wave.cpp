@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace wobblor
+{
+
 namespace
 {
     constexpr int kCycle = kFineTableSize;   // control x is in 1/32768 of a cycle
@@ -232,3 +235,5 @@ void Wave::clearDisplayTable()
     for (auto& v : displayTable)
         v.store (0.0f, std::memory_order_relaxed);
 }
+
+}   // namespace wobblor

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Turns one wave's points into the tables the oscillator reads: the control list, the
 // B-spline fine table and the level tables. A rebuild works in a scratch area of its own
 // thread, fills the record's spare level tables and then swaps them in at once, so the
@@ -66,3 +69,5 @@ public:
     alignas (64) std::atomic<float> displayTable[kDisplaySize] {};
     alignas (64) std::atomic<uint8_t> displayUpdated { 0 };
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "WaveCubic.h"
 
+namespace wobblor
+{
+
 void WaveCubic::buildOversampled (const float* level, int n, float* out) noexcept
 {
     // The table entry is computed in double precision and rounded once; the oscillator
@@ -59,3 +62,5 @@ const float* WaveCubic::Cache::entries (const WaveRecord& wave, const int* level
 
     return slot.data;
 }
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 // A wave the oscillator reads 32 times oversampled, through Catmull-Rom segments over its
 // level tables, at the nearest entry. The oversampled entries of a level are built when
 // the oscillator first reads that level of the wave's current tables, and kept for the
@@ -39,3 +42,5 @@ public:
         Slot levelZero, otherLevel;
     };
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 #include "WaveCubic.h"
 #include "engine/core/EngineModel.h"
 
+namespace wobblor
+{
+
 WaveCubicProcessor::WaveCubicProcessor (AudioProcessorBase& owner)
     : WaveProcessor (owner)
 {
@@ -10,3 +13,5 @@ WaveCubicProcessor::WaveCubicProcessor (AudioProcessorBase& owner)
         waves[i] = std::make_unique<WaveCubic> (static_cast<AudioNode&> (*this), model->waves[i]);
     }
 }
+
+}   // namespace wobblor

@@ -2,8 +2,13 @@
 
 #include "WaveProcessor.h"
 
+namespace wobblor
+{
+
 class WaveCubicProcessor : public WaveProcessor
 {
 public:
     explicit WaveCubicProcessor (AudioProcessorBase& owner);
 };
+
+}   // namespace wobblor

@@ -10,6 +10,9 @@
  #include <emmintrin.h>
 #endif
 
+namespace wobblor
+{
+
 namespace
 {
     constexpr int kLoopLengthUnits[18] = { 1, 2, 4, 8, 16, 24, 32, 48, 64, 96, 128, 192, 256, 392, 512, 1024, 2048, 4096 };
@@ -248,3 +251,5 @@ void WaveLfo::render (int numSamples)
     phase = p - offset;
     writePosition = out + numSamples;
 }
+
+}   // namespace wobblor

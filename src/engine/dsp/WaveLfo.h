@@ -5,6 +5,9 @@
 #include "WaveCubic.h"
 #include "engine/core/WaveRecord.h"
 
+namespace wobblor
+{
+
 // Plays the selected wave as an oscillator whose rate and phase follow the speed type:
 // tempo-synced, retriggered, one-shot, hertz or note pitch.
 class WaveLfo : public AudioNode
@@ -62,3 +65,5 @@ private:
     // The glide to the rest value, then the rest value itself, for the next samples.
     void finishedOutput (int numSamples);
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 #include "engine/core/AudioProcessorBase.h"
 #include "engine/core/EngineModel.h"
 
+namespace wobblor
+{
+
 WaveProcessor::WaveProcessor (AudioProcessorBase& owner) : AudioNode (owner), processor (&owner) {}
 
 WaveProcessor::~WaveProcessor() = default;
@@ -175,3 +178,5 @@ void WaveProcessor::publishOffLockBuild (Wave& w)
 
     w.offLockBuild.store (Wave::kNoBuild, std::memory_order_release);
 }
+
+}   // namespace wobblor

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 class AudioProcessorBase;
 
 // Owns the ten waves, registers their point parameters and rebuilds their tables.
@@ -50,3 +53,5 @@ private:
     bool spareBuilt[kNumWaves] {};
     bool offLockSpareBuilt[kNumWaves] {};
 };
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <cstdint>
 
+namespace wobblor
+{
+
 enum EventClass : int32_t
 {
     kActionEventClass = 1,
@@ -25,3 +28,5 @@ public:
     int32_t eventClass;
     int32_t id;
 };
+
+}   // namespace wobblor

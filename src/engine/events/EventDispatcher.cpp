@@ -1,6 +1,9 @@
 #include "EventDispatcher.h"
 #include "EventHandler.h"
 
+namespace wobblor
+{
+
 void EventDispatcher::addHandler (EventHandler* handler, int id)
 {
     subscriptions[id].push_back (handler);
@@ -29,3 +32,5 @@ void EventDispatcher::deliver (const Event& event)
     for (auto* handler : it->second)
         handler->respond (event);
 }
+
+}   // namespace wobblor

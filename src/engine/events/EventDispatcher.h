@@ -8,6 +8,9 @@
 #include <map>
 #include <vector>
 
+namespace wobblor
+{
+
 class EventHandler;
 
 // Delivers events to the handlers subscribed to their id, and hands them over to the
@@ -55,3 +58,5 @@ protected:
 private:
     GuardedPointer<EventDispatcher> peer;
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #include "EventDispatcherAudio.h"
 
+namespace wobblor
+{
+
 void EventDispatcherAudio::post (const Event& event, bool forward)
 {
     if (forward)
@@ -7,3 +10,5 @@ void EventDispatcherAudio::post (const Event& event, bool forward)
 
     deliver (event);
 }
+
+}   // namespace wobblor

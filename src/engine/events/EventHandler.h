@@ -3,6 +3,9 @@
 #include "EventPoster.h"
 #include "EventResponder.h"
 
+namespace wobblor
+{
+
 // Both hears and sends, through one dispatcher.
 class EventHandler : public EventResponder, public EventPoster
 {
@@ -11,3 +14,5 @@ public:
 
     void subscribe (int id);
 };
+
+}   // namespace wobblor

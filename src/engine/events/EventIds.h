@@ -1,5 +1,8 @@
 #pragma once
 
+namespace wobblor
+{
+
 // What an event says happened. Values are fixed: both sides of the plug-in agree on them.
 enum EventId : int
 {
@@ -9,3 +12,5 @@ enum EventId : int
     kEventAudioReleased = 18,   // action: releaseResources
     kEventAudioPrepared = 19    // action: prepareToPlay
 };
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 #include "EventIds.h"
 #include "StringEvent.h"
 
+namespace wobblor
+{
+
 void EventPoster::post (const Event& event) const
 {
     if (posterTarget != nullptr)
@@ -24,3 +27,5 @@ void EventPoster::postMessage (const juce::String& text) const
 {
     postString (kEventTip, text);
 }
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace wobblor
+{
+
 class Event;
 class EventDispatcher;
 
@@ -18,3 +21,5 @@ public:
 
     EventDispatcher* posterTarget;
 };
+
+}   // namespace wobblor

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace wobblor
+{
+
 class Event;
 class EventDispatcher;
 
@@ -14,3 +17,5 @@ public:
 
     EventDispatcher* responderDispatcher;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "Event.h"
 
+namespace wobblor
+{
+
 // Copies share the text by reference count, so copying one on the audio thread never allocates.
 class StringEvent : public Event
 {
@@ -15,3 +18,5 @@ public:
 
     juce::String text;
 };
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+namespace wobblor
+{
+
 namespace
 {
 std::atomic<MidiDeviceLayer*> overrideLayer { nullptr };
@@ -99,3 +102,5 @@ MidiDeviceLayer* MidiDeviceLayer::setOverride (MidiDeviceLayer* layer) noexcept
 {
     return overrideLayer.exchange (layer);
 }
+
+}   // namespace wobblor

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+namespace wobblor
+{
+
 // The system's MIDI input devices as the ports processor sees them: their names and the
 // opening of one device by its place in the list. Production uses juce::MidiInput; tests
 // put a fake in their place.
@@ -33,3 +36,5 @@ public:
     // the override it replaces.
     static MidiDeviceLayer* setOverride (MidiDeviceLayer* layer) noexcept;
 };
+
+}   // namespace wobblor

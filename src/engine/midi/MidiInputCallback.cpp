@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+namespace wobblor
+{
+
 int MidiInputCallback::channelOf (const uint8_t* data, int size) noexcept
 {
     if (size <= 0 || data[0] >= 0xf0)
@@ -43,3 +46,5 @@ void MidiInputCallback::discardPending() noexcept
     {
     }
 }
+
+}   // namespace wobblor

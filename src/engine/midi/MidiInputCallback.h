@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdint>
 
+namespace wobblor
+{
+
 // Receives a MIDI device's messages on the driver's thread and hands them to the audio
 // thread through a fixed ring. Neither side ever waits or allocates; when the ring is
 // full, new messages are dropped whole (and counted), never half-written.
@@ -52,3 +55,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (MidiInputCallback)
 };
+
+}   // namespace wobblor

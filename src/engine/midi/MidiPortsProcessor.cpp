@@ -4,6 +4,9 @@
 #include "engine/events/EventIds.h"
 #include "engine/voice/AudioProcessorNotesBase.h"
 
+namespace wobblor
+{
+
 const char* const MidiPortsProcessor::kOpenFailedText =
     "Error\nCannot open this MIDI port. Please choose another MIDI port.";
 
@@ -170,3 +173,5 @@ bool MidiPortsProcessor::hasNoMidiInput()
 {
     return ! inputOpen.load (std::memory_order_acquire);
 }
+
+}   // namespace wobblor

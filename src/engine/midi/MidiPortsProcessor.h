@@ -10,6 +10,9 @@
 #include <atomic>
 #include <memory>
 
+namespace wobblor
+{
+
 class AudioProcessorBase;
 class AudioProcessorNotesBase;
 
@@ -69,3 +72,5 @@ private:
     AudioProcessorNotesBase* notes = nullptr;
     OwnedTimer timer { [this] { serviceDeviceRequests(); } };
 };
+
+}   // namespace wobblor

@@ -3,6 +3,9 @@
 #include "engine/dsp/ToneBase.h"
 #include "engine/dsp/WaveProcessor.h"
 
+namespace wobblor
+{
+
 AudioProcessorNotesBase::AudioProcessorNotesBase (const std::vector<uint8_t>& factoryBank)
     : AudioProcessorBase (factoryBank)
 {
@@ -142,3 +145,5 @@ void AudioProcessorNotesBase::applyNote (const NoteEvent& event)
         tone->noteOff (-1, 0);
     }
 }
+
+}   // namespace wobblor

@@ -6,6 +6,9 @@
 #include <map>
 #include <memory>
 
+namespace wobblor
+{
+
 class OscilloscopeProcessor;
 class ToneBase;
 class WaveProcessor;
@@ -47,3 +50,5 @@ private:
     void renderSegment (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int count);
     void applyNote (const NoteEvent& event);
 };
+
+}   // namespace wobblor

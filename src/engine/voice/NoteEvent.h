@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace wobblor
+{
+
 enum NoteKind : int32_t
 {
     kNoteOn = 0,
@@ -16,3 +19,5 @@ struct NoteEvent
     int32_t noteKind = kNoteOn;
     int32_t velocity = 0;
 };
+
+}   // namespace wobblor

@@ -2,6 +2,9 @@
 
 #include "NoteEvent.h"
 
+namespace wobblor
+{
+
 // The note events of one host block, in arrival order. Fixed capacity so that the audio
 // thread never allocates; events beyond it are dropped (counted, never a crash).
 class NoteQueue
@@ -40,3 +43,5 @@ private:
     int tail = 0;
     int dropped = 0;
 };
+
+}   // namespace wobblor
