@@ -13,10 +13,7 @@ namespace wobblor
 using namespace ParameterWord;
 
 AudioEditorBase::AudioEditorBase (AudioProcessorBase& p)
-    : juce::AudioProcessorEditor (p),
-      EditorEventEndpoint (&p.dispatcher),
-      processor (&p),
-      engineModel (p.model)
+    : juce::AudioProcessorEditor (p), EditorEventEndpoint (&p.dispatcher), processor (&p), engineModel (p.model)
 {
     for (auto& word : queued)
         word.store (0, std::memory_order_relaxed);

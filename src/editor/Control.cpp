@@ -5,10 +5,7 @@
 namespace wobblor
 {
 
-Control::Control (EditorEventEndpoint* owner)
-    : EventHandler (&owner->dispatcher)
-{
-}
+Control::Control (EditorEventEndpoint* owner) : EventHandler (&owner->dispatcher) {}
 
 // The component part goes first (it comes later in the object), and its mouse listeners
 // with it, so the tip client can simply be deleted.

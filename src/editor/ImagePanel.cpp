@@ -3,8 +3,7 @@
 namespace wobblor
 {
 
-ImagePanel::ImagePanel (EditorEventEndpoint* owner, const void* pngData, int pngSize, bool opaque)
-    : Control (owner)
+ImagePanel::ImagePanel (EditorEventEndpoint* owner, const void* pngData, int pngSize, bool opaque) : Control (owner)
 {
     image = ArtworkImage (pngData, pngSize);
     setSize (image.getWidth(), image.getHeight());

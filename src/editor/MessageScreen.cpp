@@ -12,9 +12,7 @@ namespace wobblor
 {
 
 MessageScreen::MessageScreen (EditorEventEndpoint* owner, int width, int height)
-    : Control (owner),
-      panelX ((width - panelWidth) / 2),
-      panelY ((height - panelHeight) / 2)
+    : Control (owner), panelX ((width - panelWidth) / 2), panelY ((height - panelHeight) / 2)
 {
     setBounds (0, 0, width, height);
     setOpaque (false);

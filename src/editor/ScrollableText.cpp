@@ -58,8 +58,7 @@ void ScrollableText::paint (juce::Graphics& g)
     layout.draw (g, { 0.0f, (float) getTextTop(), (float) getWidth(), (float) textHeight + 10.0f });
 }
 
-TipView::TipView (EditorEventEndpoint* owner, const juce::String& initialText)
-    : ScrollableText (owner, initialText)
+TipView::TipView (EditorEventEndpoint* owner, const juce::String& initialText) : ScrollableText (owner, initialText)
 {
     subscribe (kEventTip);
 }

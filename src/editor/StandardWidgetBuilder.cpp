@@ -12,7 +12,7 @@ namespace wobblor
 {
 
 Menu* StandardWidgetBuilder::addMenu (const ParameterEntry& parameter, int x, int y, const void* pngData, int pngSize,
-                                   int stateCount, const juce::String& tip)
+                                      int stateCount, const juce::String& tip)
 {
     auto* menu = new Menu (this, parameter.index, pngData, pngSize, stateCount);
     menu->setLookAndFeel (&getLayout());
@@ -36,8 +36,8 @@ Button* StandardWidgetBuilder::addShowWaveButton()
 }
 
 Knob* StandardWidgetBuilder::addKnob (const ParameterEntry& parameter, const juce::String& name, int x, int y,
-                                   std::function<juce::String (float)> formatter, const juce::String& tip,
-                                   float defaultValue)
+                                      std::function<juce::String (float)> formatter, const juce::String& tip,
+                                      float defaultValue)
 {
     using namespace WobblorImages;
     auto* knob = new Knob (this, parameter.index, knob_png, knob_pngSize, knob_disabled_png, knob_disabled_pngSize,
@@ -54,7 +54,7 @@ Knob* StandardWidgetBuilder::addKnob (const ParameterEntry& parameter, const juc
 }
 
 ButtonWithParameter* StandardWidgetBuilder::addButtonWithParameter (int index, int x, int y, float defaultValue,
-                                                                 const juce::String& tip)
+                                                                    const juce::String& tip)
 {
     auto* button = new ButtonWithParameter (this, index, defaultValue);
     button->setTip (tip);

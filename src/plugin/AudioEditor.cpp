@@ -63,8 +63,7 @@ constexpr int kPhaseKnobX = 360;
 constexpr int kSmoothKnobX = 470;
 } // namespace
 
-AudioEditor::AudioEditor (AudioProcessor& p)
-    : StandardWidgetBuilder (p), owner (p)
+AudioEditor::AudioEditor (AudioProcessor& p) : StandardWidgetBuilder (p), owner (p)
 {
     addMenus();
 
@@ -202,6 +201,8 @@ void AudioEditor::addToolbar()
 
     using namespace WobblorImages;
     using M = WaveGestures::Modifier;
+    // The toolbar reads as a table: one button and its action a line or two.
+    // clang-format off
     auto modifier = [gestures] (M m) { return [gestures, m] { gestures->applyModifier (m); }; };
 
     row->addButton (true, tool_delete_png, tool_delete_pngSize, "Delete points.", 0)
@@ -235,6 +236,7 @@ void AudioEditor::addToolbar()
         ->setCallbacks (modifier (M::Undo));
     row->addButton (false, tool_redo_png, tool_redo_pngSize, "Redo waveform changes.", 0)
         ->setCallbacks (modifier (M::Redo));
+    // clang-format on
 }
 
 void AudioEditor::addAboutScreen()

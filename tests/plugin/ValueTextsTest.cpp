@@ -9,7 +9,10 @@ using namespace wobblor;
 // processor's ParameterTexts: the same texts the editor shows.
 namespace
 {
-juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
 
 struct TextCase
 {
@@ -105,7 +108,7 @@ const ReadCase readCases[] = {
     { 3, "0.25", true, 0.25f },
     { 3, "0.25 ms", false, 0.0f },
 };
-} // namespace
+}   // namespace
 
 TEST (ValueTexts, HostsSeeTheEditorsTextOfEveryValue)
 {

@@ -26,8 +26,8 @@ public:
     };
 
     // 0 top-left, 1 top, 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left.
-    ResizeHandle (EditorEventEndpoint* editor, Listener& listener, CursorKeeper* cursorHider, int markSize, int handleSize,
-                  int position);
+    ResizeHandle (EditorEventEndpoint* editor, Listener& listener, CursorKeeper* cursorHider, int markSize,
+                  int handleSize, int position);
 
     // The selection's bounds after a drag by (dx, dy) from the start bounds; the handle's
     // own rule, kept apart from the mouse so it can be checked on its own.

@@ -16,7 +16,7 @@ namespace
 const juce::String bankRefused ("Unable to load bank. It has been saved with a newer version of the software.");
 const juce::String presetRefused ("Unable to load preset. It has been saved with a newer version of the software.");
 const juce::String presetLoaded ("Loaded preset.");
-} // namespace
+}   // namespace
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -386,8 +386,7 @@ void AudioProcessorBase::tellHostValuesChanged()
 bool AudioProcessorBase::stateCarriesProgram() const noexcept
 {
     // VST 2 hosts keep the program number themselves and expect the bare bank.
-    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2
-        || wrapperType == wrapperType_Standalone;
+    return wrapperType == wrapperType_VST3 || wrapperType == wrapperType_LV2 || wrapperType == wrapperType_Standalone;
 }
 
 void AudioProcessorBase::getStateInformation (juce::MemoryBlock& destData)

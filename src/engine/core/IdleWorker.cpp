@@ -21,7 +21,7 @@ void pauseForAudio()
 {
     std::this_thread::sleep_for (std::chrono::microseconds (kIdlePauseMicroseconds));
 }
-} // namespace
+}   // namespace
 
 bool IdleWorker::audioRunning (juce::int64 now) const noexcept
 {

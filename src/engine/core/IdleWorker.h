@@ -48,7 +48,9 @@ public:
 
     // The product starts it when built and stops it first thing when destroyed, on
     // whatever thread the host destroys it.
-    OwnedTimer timer { [this] { tick(); } };
+    OwnedTimer timer { [this] {
+        tick();
+    } };
 
     static constexpr juce::int64 kNeverMs = std::numeric_limits<juce::int64>::min() / 2;
     // When the last block began, in the client's clock.

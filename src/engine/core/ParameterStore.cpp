@@ -82,8 +82,8 @@ bool ParameterStore::store (int index, float v, juce::uint32 writer, bool skipSa
 
         serial = nextSerial (old, writer);
 
-        if (word.compare_exchange_weak (old, pack (serial, fromFloat (v)),
-                                        std::memory_order_acq_rel, std::memory_order_relaxed))
+        if (word.compare_exchange_weak (old, pack (serial, fromFloat (v)), std::memory_order_acq_rel,
+                                        std::memory_order_relaxed))
             return true;
     }
 }
@@ -159,8 +159,8 @@ void ParameterStore::storeProgramValues (const float* values, const uint64_t* ex
             juce::uint64 old = expected[i];
             const auto serial = nextSerial (old, kInsideWrite);
 
-            if (! words[i].compare_exchange_strong (old, pack (serial, fromFloat (v)),
-                                                    std::memory_order_acq_rel, std::memory_order_relaxed))
+            if (! words[i].compare_exchange_strong (old, pack (serial, fromFloat (v)), std::memory_order_acq_rel,
+                                                    std::memory_order_relaxed))
                 continue;
         }
         else

@@ -115,7 +115,11 @@ public:
     ChangeRing& getChangeRing() noexcept { return changeRing; }
 
 private:
-    enum class Marked { applied, keep };
+    enum class Marked
+    {
+        applied,
+        keep
+    };
 
     static constexpr int kPendingWords = (kNumParameters + 63) / 64;
     static juce::int64 monotonicMs() noexcept;

@@ -16,7 +16,7 @@ namespace
 // bank reader ignores bytes after the bank, so older readers still load such a state.
 constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
 constexpr size_t kTrailerBytes = 8;
-} // namespace
+}   // namespace
 
 ProgramBank::ProgramBank (const std::vector<uint8_t>& factoryBank, ParameterStore& s, Listener& l)
     : store (s), listener (l)
@@ -43,8 +43,8 @@ int ProgramBank::programInTrailer (const void* data, size_t size) noexcept
     if (std::memcmp (trailer, kProgramTag, sizeof (kProgramTag)) != 0)
         return -1;
 
-    const int32_t program = (int32_t) ((uint32_t) trailer[4] | (uint32_t) trailer[5] << 8
-                                       | (uint32_t) trailer[6] << 16 | (uint32_t) trailer[7] << 24);
+    const int32_t program = (int32_t) ((uint32_t) trailer[4] | (uint32_t) trailer[5] << 8 | (uint32_t) trailer[6] << 16
+                                       | (uint32_t) trailer[7] << 24);
     return juce::isPositiveAndBelow (program, kNumPrograms) ? program : -1;
 }
 
@@ -153,8 +153,7 @@ void ProgramBank::saveBank (juce::MemoryBlock& destData, bool withProgram)
     // laid over the current program, all read while no load or restore runs.
     int program = 0;
 
-    readBank ([&]
-    {
+    readBank ([&] {
         program = currentProgram.load();
         destData.replaceAll (&bank, sizeof (bank));
         auto* copy = static_cast<BankRecord*> (destData.getData());
@@ -175,8 +174,7 @@ void ProgramBank::saveBank (juce::MemoryBlock& destData, bool withProgram)
 
 void ProgramBank::savePreset (juce::MemoryBlock& destData)
 {
-    readBank ([&]
-    {
+    readBank ([&] {
         destData.replaceAll (&bank.presets[currentProgram.load()], sizeof (PresetRecord));
         auto* copy = static_cast<PresetRecord*> (destData.getData());
 
@@ -228,8 +226,7 @@ bool ProgramBank::restoreHoldingBank (const void* data, int sizeInBytes, bool wh
 
     PresetRecord converted;
 
-    if (data == nullptr || sizeInBytes <= 0
-        || ! PresetBank::convertPreset (data, (size_t) sizeInBytes, converted))
+    if (data == nullptr || sizeInBytes <= 0 || ! PresetBank::convertPreset (data, (size_t) sizeInBytes, converted))
         return false;
 
     std::memcpy (&bank.presets[currentProgram.load()], &converted, sizeof (PresetRecord));
@@ -283,8 +280,7 @@ bool ProgramBank::runDeferredRequests()
 {
     bool loaded = false;
 
-    deferred->run ([&] (const DeferredRequests::Request& r, const BankRecord* kept)
-    {
+    deferred->run ([&] (const DeferredRequests::Request& r, const BankRecord* kept) {
         loaded = applyDeferred (r, kept) || loaded;
     });
 
@@ -334,8 +330,7 @@ void ProgramBank::captureWords (DeferredRequests::Request& r) noexcept
 
 bool ProgramBank::deferProgram (int program)
 {
-    return defer ([&] (DeferredRequests::Request& r)
-    {
+    const auto deferral = defer ([&] (DeferredRequests::Request& r) {
         const int previous = currentProgram.load();
 
         // The program left keeps its live values, as a load stores them.
@@ -358,19 +353,22 @@ bool ProgramBank::deferProgram (int program)
         r.kind = DeferredRequests::Kind::values;
         r.program = program != previous ? previous : -1;
         return true;
-    }) == Deferral::done;
+    });
+
+    return deferral == Deferral::done;
 }
 
 bool ProgramBank::deferName (int program, const char* utf8)
 {
-    return defer ([&] (DeferredRequests::Request& r)
-    {
+    const auto deferral = defer ([&] (DeferredRequests::Request& r) {
         r.kind = DeferredRequests::Kind::rename;
         r.program = program;
         std::memset (r.name, 0, sizeof (r.name));
         std::strncpy (r.name, utf8, sizeof (r.name) - 1);
         return true;
-    }) == Deferral::done;
+    });
+
+    return deferral == Deferral::done;
 }
 
 ProgramBank::Deferral ProgramBank::deferRestore (const void* data, int sizeInBytes, bool wholeBank)
@@ -378,8 +376,7 @@ ProgramBank::Deferral ProgramBank::deferRestore (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes <= 0)
         return Deferral::refused;
 
-    return defer ([&] (DeferredRequests::Request& r)
-    {
+    return defer ([&] (DeferredRequests::Request& r) {
         const float* values = nullptr;
 
         if (wholeBank)
@@ -425,8 +422,7 @@ bool ProgramBank::applyDeferred (const DeferredRequests::Request& r, const BankR
 
     // The part that needs the bank; what a host reads without it changed already if the
     // request was immediate, else it changes now where nothing wrote it since.
-    const auto settle = [&] (int program)
-    {
+    const auto settle = [&] (int program) {
         if (r.immediate)
             return false;
 
@@ -458,9 +454,7 @@ bool ProgramBank::applyDeferred (const DeferredRequests::Request& r, const BankR
                 std::memcpy (bank.presets[r.previous].values, r.preset.values, sizeof (r.preset.values));
             return settle (r.program);
 
-        case Kind::rename:
-            PresetBank::setName (bank.presets[r.program], r.name);
-            return false;
+        case Kind::rename: PresetBank::setName (bank.presets[r.program], r.name); return false;
     }
 
     return false;

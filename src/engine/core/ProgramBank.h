@@ -68,7 +68,12 @@ public:
     BankRecord& getRecords() noexcept { return bank; }
 
 private:
-    enum class Deferral { done, refused, impossible };
+    enum class Deferral
+    {
+        done,
+        refused,
+        impossible
+    };
 
     void storeLiveValues();
     void loadHoldingBank (int program);
@@ -114,7 +119,9 @@ private:
     std::unique_ptr<BankRecord> incomingBank { std::make_unique<BankRecord>() };
     std::unique_ptr<PresetBank::ConversionSpace> conversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
     // The same for an audio thread converting a chunk it keeps, without the bank.
-    std::unique_ptr<PresetBank::ConversionSpace> deferredConversionSpace { std::make_unique<PresetBank::ConversionSpace>() };
+    std::unique_ptr<PresetBank::ConversionSpace> deferredConversionSpace {
+        std::make_unique<PresetBank::ConversionSpace>()
+    };
 };
 
 }   // namespace wobblor

@@ -12,7 +12,7 @@ namespace
 {
 constexpr double kMaxBpm = 10000.0;   // host tempos are clamped to 0..kMaxBpm
 constexpr double kMaxSpeed = 64.0;    // and transport speeds to -kMaxSpeed..kMaxSpeed
-} // namespace
+}   // namespace
 
 void TransportTracker::read (juce::AudioPlayHead* head, bool reportsOnlyChanges)
 {
@@ -77,8 +77,8 @@ void TransportTracker::read (juce::AudioPlayHead* head, bool reportsOnlyChanges)
     // A start, or a position other than where the last block ended (by more than two
     // samples' worth, for hosts' rounding).
     const double tolerance = 2.0 * std::abs (transportRate) * context.bpm / (60.0 * context.sampleRate);
-    context.transportJumped = context.isPlaying
-                           && (! wasPlaying || ! (std::abs (context.ppqPosition - expectedPpq) <= tolerance));
+    context.transportJumped =
+        context.isPlaying && (! wasPlaying || ! (std::abs (context.ppqPosition - expectedPpq) <= tolerance));
 
     lastPosition = { true, context.ppqPosition, context.timeInSeconds, 0 };
 }

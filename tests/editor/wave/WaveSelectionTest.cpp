@@ -85,6 +85,7 @@ TEST_F (Selecting, ARubberBandRoundTwoPointsShrinksOntoThemAndShowsItsHandles)
 
 TEST_F (Selecting, TimeMovesOfASelectionAreAllOrNothingWithoutOneTheWaveRotates)
 {
+    // clang-format off
     struct Case { std::vector<std::pair<int, int>> points; bool select; WaveGestures::Modifier m; std::vector<int> after; };
     const Case cases[] = {
         { { { 0, 0 }, { 1, 7800 } }, true, WaveGestures::TimeLater, { 0, 7800 } },          // 8312 is past the cycle
@@ -93,6 +94,7 @@ TEST_F (Selecting, TimeMovesOfASelectionAreAllOrNothingWithoutOneTheWaveRotates)
         { { { 0, 8000 }, { 1, 100 } }, false, WaveGestures::TimeLater, { 320, 612 } },       // rotation wraps
         { { { 0, 10 }, { 1, 100 } }, false, WaveGestures::TimeEarlierFine, { 8170, 68 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

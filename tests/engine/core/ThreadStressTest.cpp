@@ -483,7 +483,7 @@ TEST (ThreadStress, ProgramChangesDuringWaveEditsLeaveTheHistoriesToTheMessageTh
     ASSERT_NE (view, nullptr);
 
     const WaveGestures::Modifier edits[] = { WaveGestures::ShapeSine, WaveGestures::TimeLater, WaveGestures::Undo,
-                                                WaveGestures::Redo, WaveGestures::Randomize, WaveGestures::Undo };
+                                             WaveGestures::Redo,      WaveGestures::Randomize, WaveGestures::Undo };
     for (int k = 0; k < 600; ++k)
     {
         view->getGestures().applyModifier (edits[k % 6]);

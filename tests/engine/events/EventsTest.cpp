@@ -38,4 +38,4 @@ TEST (EventDispatcherAudio, DeliversAtOnceInSubscriptionOrder)
 
     EXPECT_EQ (log, (std::vector<std::string> { "a:4", "b:4", "b:18" }));
 }
-} // namespace
+}   // namespace
