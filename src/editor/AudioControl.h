@@ -31,7 +31,6 @@ public:
     virtual void stepChanged (int) {}
     virtual void parameterValueChanged (int index, float value);
     virtual void valueChanged (float) {}
-    virtual bool isMenuControl() const { return false; }
 
 protected:
     AudioEditorBase* editor;

@@ -19,7 +19,6 @@ public:
     void addItem (const juce::String& text);
 
     void stepChanged (int step) override;
-    bool isMenuControl() const override { return true; }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
