@@ -63,18 +63,18 @@ namespace F = ValueFormatters;
 // clang-format off
 // The named rows, index by index: name, steps, entry, { step names, text, reading }, default.
 inline constexpr Row named[kNumNamed] = {
-    /*  0 */ { "Loop Length", 18, field<&EngineModel::loopLength>, { F::loopLengthSteps } },
+    /*  0 */ { "Loop Length", kNumLoopLengths, field<&EngineModel::loopLength>, { F::loopLengthSteps } },
     /*  1 */ { "Used Wave", kNumWaves, field<&EngineModel::usedWave>, { F::waveSteps, nullptr, F::readWaveNumber } },
     /*  2 */ { "Visible Wave", kNumWaves, field<&EngineModel::visibleWave>, { F::waveSteps, nullptr, F::readWaveNumber } },
     /*  3 */ {},
-    /*  4 */ { "Speed Type", 7, field<&EngineModel::speedType>, { F::speedTypeSteps } },
+    /*  4 */ { "Speed Type", kNumSpeedTypes, field<&EngineModel::speedType>, { F::speedTypeSteps } },
     /*  5 */ { "Speed", 0, field<&EngineModel::speed>, { nullptr, F::speed, F::readSpeed }, 0.5f },
     /*  6 */ { "Phase", 0, field<&EngineModel::phase>, { nullptr, F::phase, F::readPhase }, 0.0f },
     /*  7 */ {},
     /*  8 */ { "Midi In", kStepsOfThePorts, midiInField },
-    /*  9 */ { "Midi In Channel", 17, field<&EngineModel::midiInChannel>, { F::channelSteps } },
-    /* 10 */ { "Midi In Octave", 12, field<&EngineModel::midiInOctave>, { F::octaveSteps } },
-    /* 11 */ { "Midi In Note", 12, field<&EngineModel::midiInNote>, { F::noteSteps } },
+    /*  9 */ { "Midi In Channel", kMidiChannelSteps, field<&EngineModel::midiInChannel>, { F::channelSteps } },
+    /* 10 */ { "Midi In Octave", kMidiOctaveSteps, field<&EngineModel::midiInOctave>, { F::octaveSteps } },
+    /* 11 */ { "Midi In Note", kMidiNoteSteps, field<&EngineModel::midiInNote>, { F::noteSteps } },
     /* 12 */ {},
     /* 13 */ {},
     /* 14 */ { "Oscilloscope Zoom", 0, field<&EngineModel::scopeZoom>, { nullptr, F::zoom, F::readZoom }, 5.0f / 13.0f },

@@ -1,9 +1,11 @@
 #include "ValueFormatters.h"
+#include "engine/core/EngineModel.h"
 #include "engine/core/ParameterEntry.h"
 #include "engine/core/ParameterTexts.h"
 #include "wavemodel/WavePoints.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace wobblor
 {
@@ -161,33 +163,43 @@ float clamped (double v)
 }
 }   // namespace
 
+static_assert (std::size (ValueFormatters::loopLengthNames) == kNumLoopLengths, "a name for every loop length");
+static_assert (std::size (ValueFormatters::speedTypeNames) == kNumSpeedTypes, "a name for every speed type");
+static_assert (std::size (ValueFormatters::noteNames) == kMidiNoteSteps, "a name for every note");
+
 juce::StringArray ValueFormatters::loopLengthSteps()
 {
     return namesOf (loopLengthNames);
 }
+
 juce::StringArray ValueFormatters::speedTypeSteps()
 {
     return namesOf (speedTypeNames);
 }
+
 juce::StringArray ValueFormatters::noteSteps()
 {
     return namesOf (noteNames);
 }
+
 juce::StringArray ValueFormatters::pointTypeSteps()
 {
     return namesOf (pointTypeNames);
 }
+
 juce::StringArray ValueFormatters::waveSteps()
 {
     return namesOf (kNumWaves, waveName);
 }
+
 juce::StringArray ValueFormatters::channelSteps()
 {
-    return namesOf (17, channelName);
+    return namesOf (kMidiChannelSteps, channelName);
 }
+
 juce::StringArray ValueFormatters::octaveSteps()
 {
-    return namesOf (12, octaveName);
+    return namesOf (kMidiOctaveSteps, octaveName);
 }
 
 bool ValueFormatters::readSpeed (const juce::String& text, float& value)

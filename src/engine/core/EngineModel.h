@@ -8,6 +8,15 @@
 namespace wobblor
 {
 
+// The steps of the stepped parameters whose meaning is the engine's: the oscillator's speed
+// types and loop lengths, and the MIDI ports' channel ("All", 1-16), octave ("All Notes",
+// -2 to 8) and note filters.
+constexpr int kNumSpeedTypes = 7;
+constexpr int kNumLoopLengths = 18;
+constexpr int kMidiChannelSteps = 17;
+constexpr int kMidiOctaveSteps = 12;
+constexpr int kMidiNoteSteps = 12;
+
 // The one data block per instance: signals, the entries of the named parameters and
 // the ten wave records. Allocated once by the processor; nothing here allocates later.
 struct EngineModel
@@ -18,8 +27,8 @@ struct EngineModel
     SignalEntry<2 * kSubBlockSize> output;
 
     ParameterEntry usedWave { kNumWaves };
-    ParameterEntry speedType { 7 };
-    ParameterEntry loopLength { 18 };
+    ParameterEntry speedType { kNumSpeedTypes };
+    ParameterEntry loopLength { kNumLoopLengths };
     ParameterEntry speed;
     ParameterEntry phase;    // where the looping types read the wave, 0..1 of a cycle
     ParameterEntry smooth;   // the pan position's slew limit; 0 is off
@@ -32,9 +41,9 @@ struct EngineModel
     WaveRecord waves[kNumWaves];
 
     std::unique_ptr<ParameterEntry> midiIn;
-    ParameterEntry midiInChannel { 17 };
-    ParameterEntry midiInOctave { 12 };
-    ParameterEntry midiInNote { 12 };
+    ParameterEntry midiInChannel { kMidiChannelSteps };
+    ParameterEntry midiInOctave { kMidiOctaveSteps };
+    ParameterEntry midiInNote { kMidiNoteSteps };
 
     ParameterEntry visibleWave { kNumWaves };
     ParameterEntry scopeZoom;
