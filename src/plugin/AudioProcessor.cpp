@@ -49,13 +49,13 @@ AudioProcessor::AudioProcessor() : AudioProcessorNotesBase (FactoryBank::build()
     loadProgram (0, false);
     drainParameterChanges();
     constructed = true;
-    idleTimer.start (kIdleTimerMs);
+    idleWorker.timer.start (kIdleTimerMs);
 }
 
 AudioProcessor::~AudioProcessor()
 {
     // Before anything goes: an idle tick may be running on the message thread right now.
-    idleTimer.stop();
+    idleWorker.timer.stop();
     tone.reset();
     smoother.reset();
 }

@@ -341,24 +341,25 @@ TEST_F (Widgets, MenuItemsAreStepsPlusOne)
 
 TEST_F (Widgets, ConstructionOperationsPlaceAndRegister)
 {
-    struct Helpers : public StandardWidgetBuilder
+    struct Builder : public StandardWidgetBuilder
     {
         using StandardWidgetBuilder::StandardWidgetBuilder;
-        ~Helpers() override { detachFromProcessor(); }
-    } helpers (p);
+        ~Builder() override { detachFromProcessor(); }
+    } builder (p);
 
-    auto* k = helpers.addKnob (p.model->mix, "Mix", 415, 213, [] (float) { return juce::String ("x"); }, "tip", 1.0f);
+    auto* k = builder.addKnob (
+        p.model->mix, "Mix", 415, 213, [] (float) { return juce::String ("x"); }, "tip", 1.0f);
     EXPECT_EQ (k->getPosition(), juce::Point<int> (406, 211));
     EXPECT_EQ (k->getNameLabel()->getText(), "Mix");
-    EXPECT_EQ (k->getParentComponent(), static_cast<juce::Component*> (helpers.getBackground()));
+    EXPECT_EQ (k->getParentComponent(), static_cast<juce::Component*> (builder.getBackground()));
 
-    auto* z = helpers.addButtonWithParameter (ParameterTable::kScopeZoom, 307, 16, 0.3f, "zoom");
+    auto* z = builder.addButtonWithParameter (ParameterTable::kScopeZoom, 307, 16, 0.3f, "zoom");
     EXPECT_EQ (z->getBounds(), juce::Rectangle<int> (307, 16, 19, 19));
 
-    auto* show = helpers.addShowWaveButton();
+    auto* show = builder.addShowWaveButton();
     EXPECT_EQ (show->getBounds(), juce::Rectangle<int> (435, 34, 17, 16));
 
-    helpers.setParameterValue (ParameterTable::kMix, 0.25f);
+    builder.setParameterValue (ParameterTable::kMix, 0.25f);
     EXPECT_EQ (k->getValue(), 0.25f) << "registered under its parameter";
 }
 } // namespace

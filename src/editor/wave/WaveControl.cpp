@@ -83,7 +83,7 @@ juce::String WaveControl::readoutText (float value, float time) const
            + "\ny: " + juce::String (time, 3);
 }
 
-EditorEventEndpoint* WaveControl::getControlEditor() const noexcept
+EditorEventEndpoint* WaveControl::getEventEndpoint() const noexcept
 {
     return editor;
 }

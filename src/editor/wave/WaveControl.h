@@ -81,7 +81,7 @@ public:
     void tell (const juce::String& text) override { postMessage (text); }
     void announce (int eventId) override { postAction (eventId); }
     juce::String readoutText (float value, float time) const override;
-    EditorEventEndpoint* getControlEditor() const noexcept override;
+    EditorEventEndpoint* getEventEndpoint() const noexcept override;
     juce::LookAndFeel& getMenuLook() override;
     void takeKeyboardFocus() override { grabKeyboardFocus(); }
     void hideCursor (CursorKeeper& keeper) override { keeper.hide (*this); }

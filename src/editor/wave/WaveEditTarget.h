@@ -68,7 +68,7 @@ public:
     virtual void announce (int eventId) = 0;
     virtual juce::String readoutText (float value, float time) const = 0;
     // What new controls over the wave belong to, and the look of its menu.
-    virtual EditorEventEndpoint* getControlEditor() const noexcept = 0;
+    virtual EditorEventEndpoint* getEventEndpoint() const noexcept = 0;
     virtual juce::LookAndFeel& getMenuLook() = 0;
 
     //================================================================== pointer and keys

@@ -236,7 +236,7 @@ void WaveGestures::performMenuItem (int id)
 std::unique_ptr<Selection> WaveGestures::makeSelection()
 {
     Selection::Listener& reports = *this;
-    return std::make_unique<Selection> (view.getControlEditor(), reports, view.allowedSelectionArea());
+    return std::make_unique<Selection> (view.getEventEndpoint(), reports, view.allowedSelectionArea());
 }
 
 std::unique_ptr<Selection> WaveGestures::takeSelection()

@@ -27,7 +27,6 @@ AudioProcessorBase::AudioProcessorBase (const std::vector<uint8_t>& factoryBank)
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       EventHandler (&dispatcher),
-      idleTimer (idleWorker.timer),
       programs (factoryBank, parameterStore, *this)
 {
     model->output.varying = true;
@@ -35,13 +34,13 @@ AudioProcessorBase::AudioProcessorBase (const std::vector<uint8_t>& factoryBank)
 
 AudioProcessorBase::~AudioProcessorBase()
 {
-    idleTimer.stop();
+    idleWorker.timer.stop();
     midiPortsProcessor.reset();
 }
 
 const juce::String AudioProcessorBase::getName() const
 {
-    return "Wobblor2";
+    return JucePlugin_Name;
 }
 
 bool AudioProcessorBase::isBusesLayoutSupported (const BusesLayout& layout) const

@@ -134,9 +134,6 @@ public:
 
     // One idle tick (see IdleWorker).
     void idleTick() { idleWorker.tick(); }
-    // Every kIdleTimerMs on the message thread; the product starts it when built and stops
-    // it first thing when destroyed, on whatever thread the host destroys it.
-    OwnedTimer& idleTimer;
 
     bool isConstructed() const noexcept { return constructed; }
 

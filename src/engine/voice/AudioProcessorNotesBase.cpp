@@ -14,7 +14,7 @@ AudioProcessorNotesBase::AudioProcessorNotesBase (const std::vector<uint8_t>& fa
 AudioProcessorNotesBase::~AudioProcessorNotesBase()
 {
     // Stopped before the waves go, should the derived processor not have stopped it.
-    idleTimer.stop();
+    idleWorker.timer.stop();
     activeTones.clear();
     oscilloscope.reset();
     useWaves (nullptr, nullptr);
