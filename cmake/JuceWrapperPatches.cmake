@@ -604,7 +604,7 @@ function (wobblor_use_patched_vst3_wrapper target)
     target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
 endfunction ()
 
-# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with six changes, made
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with seven changes, made
 # the same way as the VST3 wrapper's above:
 #
 # 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
@@ -627,6 +627,10 @@ endfunction ()
 #    one input port, which takes MIDI, got no position at all and a synced wave ran free.
 #    A second atom input port, "time", takes time:Position alone; it is the last port, so
 #    the others keep their indices, and it is optional, so hosts may leave it unconnected.
+# 7. The side-chain: its ports were plain optional inputs, which hosts count as main
+#    inputs, and one left unconnected (a null buffer) was read all the same. Inputs of any
+#    bus after the main one are now marked lv2:isSideChain, so hosts offer them as a
+#    side-chain, and an unconnected input plays silence.
 function (wobblor_use_patched_lv2_wrapper target)
     set (modules "${JUCE_MODULES_DIR}")
     set (out "${CMAKE_BINARY_DIR}/juce-lv2")
@@ -838,6 +842,26 @@ enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, ena
         [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>
 #include "engine/core/HostTransportSpeed.h"   // Wobblor
 #include "engine/core/ParameterTexts.h"   // Wobblor]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[                        if (optionalBus)
+                            os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";]=]
+        [=[                        if (optionalBus)
+                            os << "\t\tlv2:portProperty lv2:connectionOptional ;\n";
+
+                        // Wobblor: inputs after the main bus are the side-chain (change 7).
+                        if (isInput && busIndex > 0)
+                            os << "\t\tlv2:portProperty lv2:isSideChain ;\n";]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[        for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
+            audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());]=]
+        [=[        // Wobblor: an optional input left unconnected plays silence (change 7).
+        for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
+            if (const auto* input = ports.getBufferForAudioInput (i))
+                audio.copyFrom (i, 0, input, audio.getNumSamples());
+            else
+                audio.clear (i, 0, audio.getNumSamples());]=])
 
     _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
 

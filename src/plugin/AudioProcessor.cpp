@@ -6,6 +6,7 @@
 #include "engine/core/EngineModel.h"
 #include "engine/dsp/ControlSmoother.h"
 #include "engine/dsp/OscilloscopeProcessor.h"
+#include "engine/dsp/Lookahead.h"
 #include "engine/dsp/PanSmoother.h"
 #include "engine/dsp/WaveCubicProcessor.h"
 #include "engine/events/Event.h"
@@ -156,6 +157,62 @@ float AudioProcessor::getParameterDefaultValue (int index)
     float value = 0.0f;
     return ParameterTable::editorDefault (index, value) ? value
                                                         : AudioProcessorNotesBase::getParameterDefaultValue (index);
+}
+
+void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    AudioProcessorNotesBase::prepareToPlay (sampleRate, maximumBlockSize);
+    detector.prepare (sampleRate);
+    tone->lookahead->prepare (sampleRate);
+
+    const auto* sideChain = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
+    const bool used = sideChain != nullptr && sideChain->isEnabled() && sideChain->getNumberOfChannels() > 0;
+    sideChainFirst = used ? sideChain->getChannelIndexInProcessBlockBuffer (0) : -1;
+    sideChainChannels = used ? sideChain->getNumberOfChannels() : 0;
+
+    // Hosts read the latency as prepareToPlay returns.
+    updateLatency();
+}
+
+int AudioProcessor::wantedLatency()
+{
+    // From the stored value, not the engine's, so a host reads it right after setting it.
+    const int source = stepOfValue (getParameter (ParameterTable::kTrigger), kNumTriggerSources);
+    return source != 0 ? Lookahead::lengthAt (context->sampleRate) : 0;
+}
+
+int AudioProcessor::findHits (juce::AudioBuffer<float>& buffer, int offset, int n, int* positions, int maxHits)
+{
+    auto& m = *model;
+    const int source = m.trigger.getStep();
+
+    if (source == 0 || n <= 0)
+        return 0;
+
+    detector.setBand (m.detect.getStep());
+    detector.setThreshold (m.threshold.value);
+    detector.setHold (m.hold.value);
+
+    // "Side-chain" listens to the side-chain where one reaches us (a mono one on both
+    // sides); without one (VST 2, or a host that keeps it off) to the input.
+    int left = 0;
+    int right = 1;
+
+    if (source == 2 && sideChainChannels > 0 && sideChainFirst + sideChainChannels <= buffer.getNumChannels())
+    {
+        left = sideChainFirst;
+        right = sideChainFirst + sideChainChannels - 1;
+    }
+
+    const int found = detector.process (buffer.getReadPointer (left, offset), buffer.getReadPointer (right, offset), n,
+                                        positions, maxHits);
+
+    const GuardedPointer<EditorMailbox>::Use editor (editorLink);
+
+    if (editor)
+        editor->setTriggerLevel (detector.takePeak(), found > 0);
+
+    return found;
 }
 
 int AudioProcessor::namedStepCount (int index) const

@@ -3,6 +3,7 @@
 #include "ParameterTable.h"
 #include "ValueTexts.h"
 #include "editor/wave/WaveEditorState.h"
+#include "engine/dsp/TriggerDetector.h"
 #include "engine/voice/AudioProcessorNotesBase.h"
 
 #include <memory>
@@ -26,6 +27,10 @@ public:
     void respond (const Event& event) override;
     void steppedParameterChanged (int index, int step) override;
     void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) override;
+    int findHits (juce::AudioBuffer<float>&, int offset, int numSamples, int* positions, int maxHits) override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    // The lookahead while the sound triggers the wave, else none.
+    int wantedLatency() override;
 
     // Hosts show the editor's texts: menu step names, Hz, degrees, percent, pan positions.
     juce::String textOfValue (int index, float value) const override;
@@ -44,6 +49,10 @@ private:
     std::unique_ptr<ValueTexts> valueTexts;
     std::unique_ptr<ControlSmoother> smoother;
     std::unique_ptr<ToneWobblor> tone;
+    TriggerDetector detector;
+    // Where the side-chain's channels lie in the block's buffer, if the host enabled it.
+    int sideChainFirst = -1;
+    int sideChainChannels = 0;
 };
 
 }   // namespace wobblor

@@ -60,6 +60,9 @@ inline ParameterEntry& midiInField (EngineModel& model) noexcept
 
 namespace F = ValueFormatters;
 
+// 50 ms: 10 ms * 100^v.
+inline constexpr float kHoldDefault = 0.349485f;
+
 // clang-format off
 // The named rows, index by index: name, steps, entry, { step names, text, reading }, default.
 inline constexpr Row named[kNumNamed] = {
@@ -70,15 +73,15 @@ inline constexpr Row named[kNumNamed] = {
     /*  4 */ { "Speed Type", kNumSpeedTypes, field<&EngineModel::speedType>, { F::speedTypeSteps } },
     /*  5 */ { "Speed", 0, field<&EngineModel::speed>, { nullptr, F::speed, F::readSpeed }, 0.5f },
     /*  6 */ { "Phase", 0, field<&EngineModel::phase>, { nullptr, F::phase, F::readPhase }, 0.0f },
-    /*  7 */ {},
+    /*  7 */ { "Trigger", kNumTriggerSources, field<&EngineModel::trigger>, { F::triggerSteps } },
     /*  8 */ { "Midi In", kStepsOfThePorts, midiInField },
     /*  9 */ { "Midi In Channel", kMidiChannelSteps, field<&EngineModel::midiInChannel>, { F::channelSteps } },
     /* 10 */ { "Midi In Octave", kMidiOctaveSteps, field<&EngineModel::midiInOctave>, { F::octaveSteps } },
     /* 11 */ { "Midi In Note", kMidiNoteSteps, field<&EngineModel::midiInNote>, { F::noteSteps } },
-    /* 12 */ {},
-    /* 13 */ {},
+    /* 12 */ { "Detect", kNumDetectBands, field<&EngineModel::detect>, { F::detectSteps } },
+    /* 13 */ { "Threshold", 0, field<&EngineModel::threshold>, { nullptr, F::threshold, F::readThreshold }, 0.6f },
     /* 14 */ { "Oscilloscope Zoom", 0, field<&EngineModel::scopeZoom>, { nullptr, F::zoom, F::readZoom }, 5.0f / 13.0f },
-    /* 15 */ {},
+    /* 15 */ { "Hold", 0, field<&EngineModel::hold>, { nullptr, F::hold, F::readHold }, kHoldDefault },
     /* 16 */ { "Mix", 0, field<&EngineModel::mix>, { nullptr, F::mix, F::readMix }, 1.0f },
     /* 17 */ { "Smooth", 0, field<&EngineModel::smooth>, { nullptr, F::smooth, F::readSmooth }, 0.0f },
     /* 18 */ {},
@@ -113,6 +116,10 @@ inline constexpr int kMidiInNote = indexOf ("Midi In Note");
 inline constexpr int kScopeZoom = indexOf ("Oscilloscope Zoom");
 inline constexpr int kMix = indexOf ("Mix");
 inline constexpr int kSmooth = indexOf ("Smooth");
+inline constexpr int kTrigger = indexOf ("Trigger");
+inline constexpr int kDetect = indexOf ("Detect");
+inline constexpr int kThreshold = indexOf ("Threshold");
+inline constexpr int kHold = indexOf ("Hold");
 
 // Any index's row: a named one, or the point rule's row of its field; an index outside
 // every parameter has the empty row.

@@ -10,6 +10,7 @@ ToneWobblor::ToneWobblor (AudioNode& shared)
     lfo = std::make_unique<WaveLfo> (*this, model->loopLength, model->speed, model->speedType, model->phase,
                                      model->lfoOutput);
     panSmoother = std::make_unique<PanSmoother> (*this, model->smooth, model->lfoOutput);
+    lookahead = std::make_unique<Lookahead> (model->input, model->lfoOutput);
     panner =
         std::make_unique<Panner> (Panner::Signals { model->input, model->output, model->lfoOutput, model->mixSignal });
 
@@ -20,6 +21,7 @@ ToneWobblor::ToneWobblor (AudioNode& shared)
 ToneWobblor::~ToneWobblor()
 {
     panner.reset();
+    lookahead.reset();
     panSmoother.reset();
     lfo.reset();
 }
@@ -28,12 +30,28 @@ void ToneWobblor::noteOn (int newNote, int velocity, bool retrigger, int previou
 {
     ToneBase::noteOn (newNote, velocity, retrigger, previousNote);
     lfo->noteOn (newNote, velocity);
+    restarted();
+}
+
+void ToneWobblor::retrigger()
+{
+    lfo->noteOn (note, 127);
+    restarted();
+}
+
+void ToneWobblor::restarted()
+{
+    // Only a wave that starts again glides there; a synced one plays on untouched.
+    if (WaveLfo::restartsOnNotes (model->speedType.getStep()))
+        lookahead->restartAhead();
 }
 
 void ToneWobblor::render (int numSamples)
 {
     lfo->render (numSamples);
     panSmoother->process (numSamples);
+    // Hits are only known ahead with an audio trigger; notes alone need no delay.
+    lookahead->process (numSamples, model->trigger.getStep() != 0);
     panner->render (numSamples);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/Lookahead.h"
 #include "engine/dsp/PanSmoother.h"
 #include "engine/dsp/Panner.h"
 #include "engine/dsp/ToneBase.h"
@@ -10,8 +11,9 @@
 namespace wobblor
 {
 
-// The product's single voice: the oscillator, the "Smooth" slew limit on its output and
-// the panner it drives. A note only restarts the oscillator; releasing it changes nothing.
+// The product's single voice: the oscillator, the "Smooth" slew limit on its output, the
+// lookahead an audio trigger needs, and the panner. A note or a hit only restarts the
+// oscillator; releasing a note changes nothing.
 class ToneWobblor : public ToneBase
 {
 public:
@@ -19,12 +21,17 @@ public:
     ~ToneWobblor() override;
 
     void noteOn (int newNote, int velocity, bool retrigger, int previousNote) override;
+    void retrigger() override;
     bool isFinished() override { return false; }
     void render (int numSamples) override;
 
     std::unique_ptr<WaveLfo> lfo;
     std::unique_ptr<PanSmoother> panSmoother;
+    std::unique_ptr<Lookahead> lookahead;
     std::unique_ptr<Panner> panner;
+
+private:
+    void restarted();
 };
 
 }   // namespace wobblor

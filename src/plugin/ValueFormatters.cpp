@@ -2,6 +2,7 @@
 #include "engine/core/EngineModel.h"
 #include "engine/core/ParameterEntry.h"
 #include "engine/core/ParameterTexts.h"
+#include "engine/dsp/TriggerDetector.h"
 #include "wavemodel/WavePoints.h"
 
 #include <cmath>
@@ -24,6 +25,12 @@ const char* const noteNames[12] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "
 
 // A point enters the curve once, twice or three times: the more often, the sharper its corner.
 const char* const pointTypeNames[4] = { "Empty", "Round", "Firm", "Sharp" };
+
+// What restarts the wave: notes, hits in the input, or hits in the side-chain.
+const char* const triggerNames[3] = { "Notes", "Input", "Side-chain" };
+
+// Which part of the spectrum the hit detector listens to.
+const char* const detectNames[3] = { "Full Range", "Lows", "Highs" };
 } // namespace ValueFormatters
 
 juce::String ValueFormatters::waveName (int step)
@@ -109,6 +116,17 @@ juce::String ValueFormatters::zoom (float v)
     const double db = (13.0 * (double) v - 5.0) * 6.020599913279624;
     const auto text = juce::String (std::abs (db), 1);
     return (db < -0.05 ? "-" : "+") + text + "dB";
+}
+
+juce::String ValueFormatters::threshold (float v)
+{
+    return juce::String (TriggerDetector::thresholdDbOfValue (v), 1) + "dB";
+}
+
+juce::String ValueFormatters::hold (float v)
+{
+    const double ms = 1000.0 * (double) TriggerDetector::holdSecondsOfValue (v);
+    return ms < 999.5 ? juce::String (juce::roundToInt (ms)) + "ms" : juce::String (ms / 1000.0, 2) + "s";
 }
 
 juce::String ValueFormatters::pointTime (float v)
@@ -202,6 +220,16 @@ juce::StringArray ValueFormatters::octaveSteps()
     return namesOf (kMidiOctaveSteps, octaveName);
 }
 
+juce::StringArray ValueFormatters::triggerSteps()
+{
+    return namesOf (triggerNames);
+}
+
+juce::StringArray ValueFormatters::detectSteps()
+{
+    return namesOf (detectNames);
+}
+
 bool ValueFormatters::readSpeed (const juce::String& text, float& value)
 {
     double number = 0.0;
@@ -251,6 +279,30 @@ bool ValueFormatters::readZoom (const juce::String& text, float& value)
     if (! readQuantity (text, { "db" }, number))
         return false;
     value = clamped ((number / 6.020599913279624 + 5.0) / 13.0);
+    return true;
+}
+
+bool ValueFormatters::readThreshold (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    if (! readQuantity (text, { "db" }, number))
+        return false;
+    value = clamped ((number + 60.0) / 60.0);
+    return true;
+}
+
+bool ValueFormatters::readHold (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    juce::String unit;
+    if (! ParameterTexts::readNumber (text, number, unit))
+        return false;
+    if (unit.equalsIgnoreCase ("s"))
+        number *= 1000.0;
+    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("ms"))
+        return false;
+    // 10 ms * 100^v
+    value = number > 10.0 ? clamped (std::log (number / 10.0) / std::log (100.0)) : 0.0f;
     return true;
 }
 

@@ -14,6 +14,8 @@ namespace ValueFormatters
     extern const char* const speedTypeNames[7];
     extern const char* const noteNames[12];
     extern const char* const pointTypeNames[4];
+    extern const char* const triggerNames[3];
+    extern const char* const detectNames[3];
 
     // "Wave 1" ... "Wave 10" for step 0 ... 9.
     juce::String waveName (int step);
@@ -34,6 +36,10 @@ namespace ValueFormatters
     juce::String smooth (float v);
     // "Oscilloscope Zoom": the gain 2^(13 v) / 32 in decibels ("+0.0dB" at 5/13).
     juce::String zoom (float v);
+    // "Threshold": -60 ... 0 dB ("-24.0dB").
+    juce::String threshold (float v);
+    // "Hold": 10 ms ... 1 s ("50ms", "1.00s").
+    juce::String hold (float v);
     // A point's time: where in the cycle it sits, 0 ... 1 ("0.250").
     juce::String pointTime (float v);
     // A point's value as the pan position it plays: pan (1 - v).
@@ -47,6 +53,8 @@ namespace ValueFormatters
     juce::StringArray waveSteps();
     juce::StringArray channelSteps();
     juce::StringArray octaveSteps();
+    juce::StringArray triggerSteps();
+    juce::StringArray detectSteps();
 
     // What text typed into a host's field stands for, the inverse of the texts above: false,
     // with `value` untouched, when it reads as none. Numbers out of range are held at the ends.
@@ -55,6 +63,8 @@ namespace ValueFormatters
     bool readMix (const juce::String& text, float& value);
     bool readSmooth (const juce::String& text, float& value);
     bool readZoom (const juce::String& text, float& value);
+    bool readThreshold (const juce::String& text, float& value);
+    bool readHold (const juce::String& text, float& value);
     bool readPointTime (const juce::String& text, float& value);
     bool readPointValue (const juce::String& text, float& value);
     // A wave by its number alone ("3" for "Wave 3").

@@ -474,9 +474,10 @@ TEST_F (Vst2BehaviourChunks, GarbageChunksChangeNothing)
 
     auto truncated = [this] (size_t size) { return std::vector<uint8_t> (bank.begin(), bank.begin() + (long) size); };
 
+    // clang-format off
     const struct { const char* what; std::vector<uint8_t> data; } cases[] = {
         { "random bank-sized bytes", randomBytes (kBankSize, (int32_t) 0x5a3c91e7) },
-        { "random bytes, version 6", randomBytes (kBankSize, 6) },
+        { "random bytes, version 7", randomBytes (kBankSize, 7) },
         { "random short bytes", randomBytes (37, (int32_t) 0x8000000b) },
         { "one byte", randomBytes (1, 0) },
         { "bank cut after its version", truncated (4) },
@@ -485,6 +486,7 @@ TEST_F (Vst2BehaviourChunks, GarbageChunksChangeNothing)
         { "version-1 bank cut short", randomBytes (100, 1) },
         { "version-3 bank cut short", randomBytes (20196, 3) },
     };
+    // clang-format on
 
     // Make the live state differ from the saved bank, so that a wrong accept shows.
     host.setProgram (2);

@@ -348,6 +348,7 @@ private:
         auto* midiEventNode = lilv_new_uri (world, LV2_MIDI__MidiEvent);
         auto* positionNode = lilv_new_uri (world, LV2_TIME__Position);
         auto* patchMessageNode = lilv_new_uri (world, LV2_PATCH__Message);
+        auto* sideChainNode = lilv_new_uri (world, LV2_CORE_PREFIX "isSideChain");
 
         const auto numPorts = lilv_plugin_get_num_ports (plugin);
         std::vector<float> minimum (numPorts), maximum (numPorts), defaults (numPorts);
@@ -355,6 +356,7 @@ private:
         controls.assign (numPorts, 0.0f);
         audioInputs.reserve (numPorts);
         audioOutputs.reserve (numPorts);
+        sideChainInputs.reserve (numPorts);
 
         // First the atom ports: what they take, and their sizes.
         std::vector<int> atomIndexOfPort (numPorts, -1);
@@ -399,7 +401,9 @@ private:
 
             if (lilv_port_is_a (plugin, port, audioClass))
             {
-                auto& list = isInput ? audioInputs : audioOutputs;
+                // Ardour keeps side-chain ports apart from the track's own inputs.
+                const bool sideChain = isInput && lilv_port_has_property (plugin, port, sideChainNode);
+                auto& list = sideChain ? sideChainInputs : isInput ? audioInputs : audioOutputs;
                 list.emplace_back ((size_t) settings.blockSize, 0.0f);
                 lilv_instance_connect_port (instance, index, list.back().data());
             }
@@ -437,8 +441,8 @@ private:
         setEnabled (true);
         setFreeWheeling (false);
 
-        for (auto* node : { inputClass, audioClass, controlClass, atomClass, minimumSizeNode, enabledNode, freeWheelingNode,
-                            midiEventNode, positionNode, patchMessageNode })
+        for (auto* node : { inputClass, audioClass, controlClass, atomClass, minimumSizeNode, enabledNode,
+                            freeWheelingNode, midiEventNode, positionNode, patchMessageNode, sideChainNode })
             lilv_node_free (node);
 
         return error.empty();
@@ -598,6 +602,7 @@ private:
 
     std::vector<float> controls;
     std::vector<std::vector<float>> audioInputs, audioOutputs;
+    std::vector<std::vector<float>> sideChainInputs;   // silent: no side-chain is routed here
     std::vector<AtomPort> atomPorts;
     AtomPort* patchInput = nullptr;
     AtomPort* patchOutput = nullptr;

@@ -17,9 +17,10 @@ namespace
 juce::StringArray expectedParameterNames()
 {
     juce::StringArray names;
-    const char* general[24] = { "Loop Length", "Used Wave", "Visible Wave", nullptr, "Speed Type", "Speed",
-                                "Phase", nullptr, "Midi In", "Midi In Channel", "Midi In Octave", "Midi In Note",
-                                nullptr, nullptr, "Oscilloscope Zoom", nullptr, "Mix", "Smooth" };
+    const char* general[24] = { "Loop Length",    "Used Wave",    "Visible Wave", nullptr,     "Speed Type",
+                                "Speed",          "Phase",        "Trigger",      "Midi In",   "Midi In Channel",
+                                "Midi In Octave", "Midi In Note", "Detect",       "Threshold", "Oscilloscope Zoom",
+                                "Hold",           "Mix",          "Smooth" };
 
     for (auto* n : general)
         names.add (n != nullptr ? n : "X (Reserved)");
@@ -62,7 +63,9 @@ TEST_P (Formats, Identity)
         EXPECT_EQ (d.version, "2.3.1");
     }
     EXPECT_FALSE (d.isInstrument);
-    EXPECT_EQ (d.numInputChannels, 2);
+    // JUCE's LV2 host counts the side-chain's ports among the inputs; the others see the
+    // main pair, the side-chain being off until a host turns it on (VST 2 has none).
+    EXPECT_EQ (d.numInputChannels, GetParam() == PluginFormatKind::lv2 ? 4 : 2);
     EXPECT_EQ (d.numOutputChannels, 2);
 
     if (GetParam() == PluginFormatKind::vst2)

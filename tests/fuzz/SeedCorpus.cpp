@@ -135,18 +135,18 @@ int main (int argc, char** argv)
         p.setCurrentProgram (10);
         juce::MemoryBlock chunk;
         p.getStateInformation (chunk);
-        ok = write (state.getChildFile ("bank_v5"), chunk.getData(), chunk.getSize()) && ok;
+        ok = write (state.getChildFile ("bank_current"), chunk.getData(), chunk.getSize()) && ok;
         p.getCurrentProgramStateInformation (chunk);
-        ok = write (state.getChildFile ("preset_v5"), chunk.getData(), chunk.getSize()) && ok;
+        ok = write (state.getChildFile ("preset_current"), chunk.getData(), chunk.getSize()) && ok;
 
         // Refused: a newer version, a chunk cut short, nothing but a version.
         Bytes newer (chunk.getSize());
         std::memcpy (newer.data(), chunk.getData(), newer.size());
-        putInt (newer, 0, 6);
-        ok = write (state.getChildFile ("preset_v6"), newer) && ok;
+        putInt (newer, 0, kCurrentBankVersion + 1);
+        ok = write (state.getChildFile ("preset_newer"), newer) && ok;
         newer.resize (1000);
-        putInt (newer, 0, 5);
-        ok = write (state.getChildFile ("preset_v5_short"), newer) && ok;
+        putInt (newer, 0, kCurrentBankVersion);
+        ok = write (state.getChildFile ("preset_current_short"), newer) && ok;
         ok = write (state.getChildFile ("version_only"), Bytes { 1, 0, 0, 0 }) && ok;
     }
 

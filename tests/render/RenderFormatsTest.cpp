@@ -48,10 +48,15 @@ namespace
     std::vector<std::string> expectedParameterNames()
     {
         std::vector<std::string> names (24, "X (Reserved)");
-        const char* general[][2] = { { "0", "Loop Length" }, { "1", "Used Wave" }, { "2", "Visible Wave" },
-                                     { "4", "Speed Type" }, { "5", "Speed" }, { "6", "Phase" }, { "8", "Midi In" },
-                                     { "9", "Midi In Channel" }, { "10", "Midi In Octave" }, { "11", "Midi In Note" },
-                                     { "14", "Oscilloscope Zoom" }, { "16", "Mix" }, { "17", "Smooth" } };
+        const char* general[][2] = { { "0", "Loop Length" },     { "1", "Used Wave" },
+                                     { "2", "Visible Wave" },    { "4", "Speed Type" },
+                                     { "5", "Speed" },           { "6", "Phase" },
+                                     { "7", "Trigger" },         { "8", "Midi In" },
+                                     { "9", "Midi In Channel" }, { "10", "Midi In Octave" },
+                                     { "11", "Midi In Note" },   { "12", "Detect" },
+                                     { "13", "Threshold" },      { "14", "Oscilloscope Zoom" },
+                                     { "15", "Hold" },           { "16", "Mix" },
+                                     { "17", "Smooth" } };
 
         for (const auto& g : general)
             names[(size_t) std::stoi (g[0])] = g[1];
@@ -244,7 +249,7 @@ TEST (RenderFormats, OneStateChunkServesAllThreeBuilds)
     juce::MemoryBlock saved;
     ASSERT_TRUE (juce::File (juce::String (bank)).loadFileAsData (saved));
     ASSERT_EQ (saved.getSize(), 78788u + 8u) << "the bank, then the current program";
-    EXPECT_EQ (std::memcmp (saved.getData(), "\x05\0\0\0\x05\0\0\0Left to Right", 21), 0);
+    EXPECT_EQ (std::memcmp (saved.getData(), "\x06\0\0\0\x06\0\0\0Left to Right", 21), 0);
     EXPECT_EQ (std::memcmp (static_cast<const char*> (saved.getData()) + 78788, "WbPg\x05\0\0\0", 8), 0);
 
     for (const auto& f : formats())

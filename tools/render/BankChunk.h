@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// Reads Wobblor2's bank chunk (version 5): an int32 version, then 16 presets of an int32
+// Reads Wobblor2's bank chunk (versions 5 and 6): an int32 version, then 16 presets of an int32
 // version, a 24-byte UTF-8 name and 1224 floats. What the plug-in stores there is what it
 // runs on, whichever format carried the chunk, so names and values read from it are
 // current where a format's own parameter cache may not be. The VST3, LV2 and Standalone

@@ -22,10 +22,22 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 using namespace ParameterWord;
 
+juce::AudioProcessor::BusesProperties AudioProcessorBase::busesOf (WrapperType wrapper)
+{
+    auto buses = BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    // VST 2 hosts remember a plug-in's pins: it keeps exactly two in and two out. Elsewhere
+    // an optional side-chain, which the Standalone takes from a second input pair.
+    if (wrapper != wrapperType_VST)
+        buses.addBus (true, "Side-chain", juce::AudioChannelSet::stereo(), wrapper == wrapperType_Standalone);
+
+    return buses;
+}
+
 AudioProcessorBase::AudioProcessorBase (const std::vector<uint8_t>& factoryBank)
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (busesOf (juce::PluginHostType::getPluginLoadedAs())),
       EventHandler (&dispatcher),
       programs (factoryBank, parameterStore, *this)
 {
@@ -46,8 +58,20 @@ const juce::String AudioProcessorBase::getName() const
 bool AudioProcessorBase::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     // Hosts that are offered more instantiate us with 64 channels and get silence.
-    return layout.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-        && layout.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    if (layout.getMainInputChannelSet() != juce::AudioChannelSet::stereo()
+        || layout.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    // The side-chain: off, mono or stereo.
+    for (int bus = 1; bus < layout.inputBuses.size(); ++bus)
+    {
+        const auto& set = layout.inputBuses.getReference (bus);
+
+        if (! set.isDisabled() && set != juce::AudioChannelSet::mono() && set != juce::AudioChannelSet::stereo())
+            return false;
+    }
+
+    return layout.outputBuses.size() <= 1;
 }
 
 void AudioProcessorBase::prepareToPlay (double sampleRate, int)
@@ -141,8 +165,17 @@ void AudioProcessorBase::readTransport()
     transport.read (getPlayHead(), wrapperType == wrapperType_LV2);
 }
 
+void AudioProcessorBase::updateLatency()
+{
+    // Wrappers tell the host later, from their own message loop: safe inside a host's call.
+    if (const int latency = wantedLatency(); latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
 void AudioProcessorBase::idleChores()
 {
+    updateLatency();
+
     if (newValuesToAnnounce.load())
         tellHostValuesChanged();
 

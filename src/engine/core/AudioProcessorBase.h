@@ -96,6 +96,8 @@ public:
     virtual void beginBlock (juce::AudioBuffer<float>&) {}
     virtual void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int numSamples) = 0;
     virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    // The latency the host should compensate for the current settings, in samples.
+    virtual int wantedLatency() { return 0; }
     // Whether the saved state carries the current program after the bank (not in VST 2).
     bool stateCarriesProgram() const noexcept;
 
@@ -143,6 +145,10 @@ protected:
     // The waves, owned by the derived processor: their rebuilds and their idle work.
     void useWaves (WaveTableBuilder* tables, IdleWork* work) noexcept;
 
+    // Reports wantedLatency() to the host if it changed. Message thread only: called when
+    // audio is prepared and from every idle tick.
+    void updateLatency();
+
     // Hands the editor every parameter's current value, for its first paint.
     void postAllParameters (EditorMailbox& editor) { editorLink.postAll (editor); }
 
@@ -155,6 +161,7 @@ protected:
     std::unique_ptr<MidiInputPorts> midiPortsProcessor;
 
 private:
+    static BusesProperties busesOf (WrapperType wrapper);
     void restore (const void* data, int sizeInBytes, bool wholeBank);
     void programLoaded (bool notifyHost);
     // Tells the host that every value changed, at once on the message thread, else from

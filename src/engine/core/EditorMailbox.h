@@ -20,6 +20,10 @@ public:
 
     // The oscillator's phase (cycles) and rate (cycles a second) after a slice.
     virtual void setPlayPosition (float phase, float frequency) = 0;
+
+    // The hit detector after a slice, while the sound triggers: its highest level (linear)
+    // and whether it found a hit. An editor without a meter ignores it.
+    virtual void setTriggerLevel (float /*level*/, bool /*hit*/) {}
 };
 
 }   // namespace wobblor

@@ -16,6 +16,10 @@ constexpr int kNumLoopLengths = 18;
 constexpr int kMidiChannelSteps = 17;
 constexpr int kMidiOctaveSteps = 12;
 constexpr int kMidiNoteSteps = 12;
+// What restarts the wave besides nothing: notes (0), hits in the input (1) or in the
+// side-chain (2); and the hit detector's bands (full range, lows, highs).
+constexpr int kNumTriggerSources = 3;
+constexpr int kNumDetectBands = 3;
 
 // The one data block per instance: signals, the entries of the named parameters and
 // the ten wave records. Allocated once by the processor; nothing here allocates later.
@@ -50,6 +54,12 @@ struct EngineModel
     ParameterEntry mix;
 
     SignalEntry<kSubBlockSize> mixSignal;
+
+    // Hits in the sound that restart the wave, and how they are found.
+    ParameterEntry trigger { kNumTriggerSources };
+    ParameterEntry detect { kNumDetectBands };
+    ParameterEntry threshold;
+    ParameterEntry hold;
 
     float* inputLeft() noexcept    { return input.storage; }
     float* inputRight() noexcept   { return input.second; }

@@ -63,9 +63,9 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
                                           : (size_t) kPresetNameBytes;
     std::memcpy (dst + kNameOffset, name, nameLen);
 
-    // 0-3 -> next: 624 values; 4 -> 5: all 1224. Version 4 added slots 21-40, which
+    // 0-3 -> next: 624 values; from 4 on: all 1224. Version 4 added slots 21-40, which
     // stay zero from the cleared record.
-    const int copied = from == 4 ? kNumPresetValues : kOldNumValues;
+    const int copied = from >= 4 ? kNumPresetValues : kOldNumValues;
     std::memcpy (dst + kValuesOffset, src + kValuesOffset, 4 * (size_t) copied);
 
     switch (to)
@@ -106,6 +106,13 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
             setValue (dst, 17, 0.0f);
             break;
         }
+
+        case 6:
+            // The audio trigger's slots were reserved before, yet a host could write any
+            // value into them: an older program always plays from notes, detector off.
+            for (const int slot : { 7, 12, 13, 15 })
+                setValue (dst, slot, 0.0f);
+            break;
 
         default:
             break;   // 0 -> 1 and 3 -> 4 only change the layout

@@ -12,7 +12,7 @@ namespace wobblor
 constexpr int kNumPrograms = 16;
 constexpr int kNumPresetValues = 1224;
 constexpr int kPresetNameBytes = 24;
-constexpr int kCurrentBankVersion = 5;
+constexpr int kCurrentBankVersion = 6;
 
 #pragma pack(push, 1)
 struct PresetRecord
@@ -32,7 +32,7 @@ struct BankRecord
 static_assert (sizeof (PresetRecord) == 4924, "preset layout");
 static_assert (sizeof (BankRecord) == 78788, "bank layout");
 
-// Reads banks and presets of every layout version we ever wrote (0..5) and turns them
+// Reads banks and presets of every layout version we ever wrote (0..6) and turns them
 // into the current layout. All functions are pure: they touch only their arguments.
 class PresetBank
 {

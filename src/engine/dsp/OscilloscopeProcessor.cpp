@@ -83,9 +83,7 @@ void OscilloscopeProcessor::noteStarted (const NoteEvent&)
         return;
 
     // Synced types keep running through notes; every other type restarts its cycle.
-    const int type = source->speedType.getStep();
-
-    if (type != WaveLfo::kBeatSynced && type != WaveLfo::kHertzSynced)
+    if (WaveLfo::restartsOnNotes (source->speedType.getStep()))
         traceSets.front()->reset();
 }
 

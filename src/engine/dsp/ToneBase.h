@@ -14,6 +14,8 @@ public:
 
     virtual void noteOn (int newNote, int /*velocity*/, bool /*retrigger*/, int /*previousNote*/) { note = newNote; }
     virtual void noteOff (int /*note*/, int /*velocity*/) {}
+    // A hit in the sound: restarts as a note-on does, but keeps the note.
+    virtual void retrigger() {}
     virtual bool isFinished() = 0;
     virtual void render (int numSamples) = 0;
 

@@ -33,6 +33,8 @@ public:
     // Table level read for an oscillator frequency.
     static int levelForFrequency (double frequency);
     static bool isOneShotType (int type) noexcept { return type == kBeatOneShot || type == kHertzOneShot; }
+    // Whether a note-on (or a hit) starts the cycle again: every type but the synced ones.
+    static bool restartsOnNotes (int type) noexcept { return type != kBeatSynced && type != kHertzSynced; }
 
     // How far ahead of `phase` the wave is read, in cycles: "Phase" for the looping
     // types, 0 for the one-shot types.

@@ -73,11 +73,21 @@ void AudioProcessorNotesBase::processMidi (juce::MidiBuffer& midi)
 void AudioProcessorNotesBase::processSubBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                                                int offset, int n)
 {
+    int hits[kMaxHitsPerSlice];
+    const int numHits = findHits (buffer, offset, n, hits, kMaxHitsPerSlice);
+    int h = 0;
     int f = 0;
 
-    while (! noteQueue.isEmpty() && noteQueue.front().samplePosition < n)
+    for (;;)
     {
-        const int g = noteQueue.front().samplePosition;
+        // The next note or hit in this slice, whichever comes first.
+        const int noteAt =
+            ! noteQueue.isEmpty() && noteQueue.front().samplePosition < n ? noteQueue.front().samplePosition : n;
+        const int g = h < numHits && hits[h] < noteAt ? hits[h] : noteAt;
+
+        if (g >= n)
+            break;
+
         renderSegment (buffer, midi, offset + f, g - f);
 
         while (! noteQueue.isEmpty() && noteQueue.front().samplePosition == g)
@@ -85,6 +95,9 @@ void AudioProcessorNotesBase::processSubBlock (juce::AudioBuffer<float>& buffer,
             applyNote (noteQueue.front());
             noteQueue.popFront();
         }
+
+        for (; h < numHits && hits[h] == g; ++h)
+            applyHit (g);
 
         advanceTransport (g - f);
         f = g;
@@ -124,6 +137,19 @@ void AudioProcessorNotesBase::renderSegment (juce::AudioBuffer<float>& buffer, j
 
     if (oscilloscope != nullptr)
         oscilloscope->endSegment (buffer, midi, offset, count);
+}
+
+void AudioProcessorNotesBase::applyHit (int position)
+{
+    if (activeTones.empty())
+        return;
+
+    auto* tone = activeTones.begin()->second;
+
+    if (oscilloscope != nullptr)
+        oscilloscope->noteStarted ({ position, tone->note, kNoteOn, 127 });
+
+    tone->retrigger();
 }
 
 void AudioProcessorNotesBase::applyNote (const NoteEvent& event)

@@ -28,6 +28,16 @@ public:
     void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     virtual void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) = 0;
+    // The hits in the sound that restart the tone like a note-on, found in a slice before
+    // it is rendered: their positions from its start, ascending, at most maxHits.
+    virtual int findHits (juce::AudioBuffer<float>&, int /*offset*/, int /*numSamples*/, int* /*positions*/,
+                          int /*maxHits*/)
+    {
+        return 0;
+    }
+
+    // A slice holds at most this many hits; the shortest hold allows far fewer.
+    static constexpr int kMaxHitsPerSlice = 64;
 
     OscilloscopeProcessor* getOscilloscope() const noexcept { return oscilloscope.get(); }
     WaveProcessor* getWaveProcessor() const noexcept { return waveProcessor.get(); }
@@ -49,6 +59,7 @@ protected:
 private:
     void renderSegment (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int count);
     void applyNote (const NoteEvent& event);
+    void applyHit (int position);
 };
 
 }   // namespace wobblor

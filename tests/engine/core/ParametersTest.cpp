@@ -53,13 +53,34 @@ TEST (ParameterTable, NamesAndIndices)
     ASSERT_EQ (p.getParameterCount(), 1224);
 
     const NameCase cases[] = {
-        { 0, "Loop Length" }, { 1, "Used Wave" }, { 2, "Visible Wave" }, { 3, "X (Reserved)" },
-        { 4, "Speed Type" }, { 5, "Speed" }, { 6, "Phase" }, { 7, "X (Reserved)" },
-        { 8, "Midi In" }, { 9, "Midi In Channel" }, { 10, "Midi In Octave" }, { 11, "Midi In Note" },
-        { 12, "X (Reserved)" }, { 13, "X (Reserved)" }, { 14, "Oscilloscope Zoom" },
-        { 15, "X (Reserved)" }, { 16, "Mix" }, { 17, "Smooth" }, { 18, "X (Reserved)" }, { 23, "X (Reserved)" },
-        { 24, "Wave1.1 X" }, { 25, "Wave1.1 Y" }, { 26, "Wave1.1 Type" }, { 83, "Wave1.20 Type" },
-        { 84, "Wave2.1 X" }, { 624, "Wave1.21 X" }, { 683, "Wave1.40 Type" }, { 684, "Wave2.21 X" },
+        { 0, "Loop Length" },
+        { 1, "Used Wave" },
+        { 2, "Visible Wave" },
+        { 3, "X (Reserved)" },
+        { 4, "Speed Type" },
+        { 5, "Speed" },
+        { 6, "Phase" },
+        { 7, "Trigger" },
+        { 8, "Midi In" },
+        { 9, "Midi In Channel" },
+        { 10, "Midi In Octave" },
+        { 11, "Midi In Note" },
+        { 12, "Detect" },
+        { 13, "Threshold" },
+        { 14, "Oscilloscope Zoom" },
+        { 15, "Hold" },
+        { 16, "Mix" },
+        { 17, "Smooth" },
+        { 18, "X (Reserved)" },
+        { 23, "X (Reserved)" },
+        { 24, "Wave1.1 X" },
+        { 25, "Wave1.1 Y" },
+        { 26, "Wave1.1 Type" },
+        { 83, "Wave1.20 Type" },
+        { 84, "Wave2.1 X" },
+        { 624, "Wave1.21 X" },
+        { 683, "Wave1.40 Type" },
+        { 684, "Wave2.21 X" },
         { 1223, "Wave10.40 Type" },
     };
 
@@ -133,7 +154,7 @@ TEST (ParameterTable, StepNamesCoverEveryStepTheEngineHas)
         EXPECT_EQ (names.size(), ParameterTable::rowAt (index).steps) << index;
     }
 
-    EXPECT_EQ (named, 7 + 400) << "seven menus with fixed names, and every point's type";
+    EXPECT_EQ (named, 9 + 400) << "nine menus with fixed names, and every point's type";
 }
 
 // A quantity's text typed back into a host stands for a value with the same text: each

@@ -30,7 +30,9 @@ size_t presetOffset (int bankVersion, int p) { return 4 + presetSize (bankVersio
 
 std::vector<uint8_t> makePreset (int version)
 {
-    std::vector<uint8_t> chunk (presetSize (version < 0 || version > 5 ? 5 : version), 0);
+    std::vector<uint8_t> chunk (presetSize (version < 0 || version > kCurrentBankVersion ? kCurrentBankVersion
+                                                                                         : version),
+                                0);
     putInt (chunk, 0, version);
     return chunk;
 }
@@ -141,7 +143,7 @@ TEST (FactoryBankTest, ConvertsToTheListedPresets)
     const auto& programs = FactoryPrograms::all();
     ASSERT_EQ (programs.size(), 16u);
     const BankRecord& bank = convertedFactoryBank();
-    EXPECT_EQ (bank.version, 5);
+    EXPECT_EQ (bank.version, kCurrentBankVersion);
 
     for (int p = 0; p < 16; ++p)
     {
@@ -151,7 +153,7 @@ TEST (FactoryBankTest, ConvertsToTheListedPresets)
         const float* v = preset.values;
         const auto inUse = pointsInUse (expected);
 
-        EXPECT_EQ (preset.version, 5);
+        EXPECT_EQ (preset.version, kCurrentBankVersion);
         EXPECT_EQ (PresetBank::getName (preset), expected.name);
 
         EXPECT_EQ (v[0], (float) expected.loopLength / 18.0f);
@@ -235,13 +237,13 @@ TEST (PresetBankTest, OldSmallBanksFillBothHalves)
 
         auto out = filledBank (0xAB);
         ASSERT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), *out));
-        EXPECT_EQ (out->version, 5);
+        EXPECT_EQ (out->version, kCurrentBankVersion);
 
         for (int p = 0; p < 16; ++p)
         {
             const PresetRecord& preset = out->presets[p];
             const int source = p % 8;
-            EXPECT_EQ (preset.version, 5);
+            EXPECT_EQ (preset.version, kCurrentBankVersion);
             EXPECT_EQ (PresetBank::getName (preset), std::string (1, (char) ('A' + source))) << p;
             EXPECT_EQ (preset.values[0], (float) source / 18.0f) << p;
             EXPECT_EQ (preset.values[4], 0.0f) << p;
@@ -272,7 +274,7 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 2, 3, 0.0f, 3, 1.0f },
         { 2, 4, 1.0f, 4, 0.42857143f },
         { 2, 4, 0.0f, 4, 0.0f },
-        { 1, 4, 1.0f, 4, 0.0f },           // speed type and speed did not exist yet
+        { 1, 4, 1.0f, 4, 0.0f },   // speed type and speed did not exist yet
         { 1, 5, 0.7f, 5, 0.0f },
         { 2, 5, 0.7f, 5, 0.7f },
         { 4, 4, 0.5f, 4, 0.42857143f },
@@ -283,14 +285,15 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 4, 4, nan, 4, 0.0f },
         { 4, 4, 1.0e30f, 4, 0.0f },
         { 3, 4, 0.5f, 4, 0.42857143f },
-        { 5, 4, 0.5f, 4, 0.5f },           // current presets are taken as they are
+        { 6, 4, 0.5f, 4, 0.5f },   // current presets are taken as they are
+        { 5, 4, 0.5f, 4, 0.5f },
         { 4, 8, 0.7f, 8, 0.0f },
         { 4, 9, 0.7f, 9, 0.05882353f },
         { 4, 10, 0.7f, 10, 0.0f },
         { 4, 11, 0.7f, 11, 0.0f },
         { 4, 14, 0.7f, 14, 0.3846154f },
         { 4, 16, 0.2f, 16, 1.0f },
-        { 4, 15, 0.2f, 15, 0.2f },
+        { 4, 18, 0.2f, 18, 0.2f },
         { 4, 1000, 0.3f, 1000, 0.3f },
         { 3, 623, 0.3f, 623, 0.3f },
         { 0, 623, 0.3f, 623, 0.3f },
@@ -301,8 +304,19 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 1, 17, 0.9f, 17, 0.0f },
         { 3, 17, 0.9f, 17, 0.0f },
         { 4, 17, 0.9f, 17, 0.0f },
-        { 5, 6, 0.25f, 6, 0.25f },         // current presets keep them
+        { 5, 6, 0.25f, 6, 0.25f },   // later presets keep them
         { 5, 17, 0.5f, 17, 0.5f },
+        // The audio trigger's slots were reserved before version 6: older presets always
+        // play from notes with the detector off, whatever a host left in them.
+        { 5, 7, 0.9f, 7, 0.0f },
+        { 5, 12, 0.9f, 12, 0.0f },
+        { 5, 13, 0.9f, 13, 0.0f },
+        { 5, 15, 0.9f, 15, 0.0f },
+        { 4, 7, 1.0f, 7, 0.0f },
+        { 2, 15, 0.5f, 15, 0.0f },
+        { 0, 13, 0.5f, 13, 0.0f },
+        { 6, 7, 0.5f, 7, 0.5f },   // current presets keep the trigger
+        { 6, 15, 0.25f, 15, 0.25f },
     };
 
     for (const auto& c : cases)
@@ -313,7 +327,7 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
 
         PresetRecord out {};
         ASSERT_TRUE (PresetBank::convertPreset (chunk.data(), chunk.size(), out));
-        EXPECT_EQ (out.version, 5);
+        EXPECT_EQ (out.version, kCurrentBankVersion);
         EXPECT_EQ (out.values[c.checkedIndex], c.expected);
     }
 }
@@ -355,7 +369,7 @@ TEST (PresetBankTest, NameIsCarriedUpToItsZeroByte)
 
 TEST (PresetBankTest, UnknownVersionsAreRefusedAndLeaveOutUntouched)
 {
-    for (int version : { 6, 7, -1, 1000, std::numeric_limits<int32_t>::min() })
+    for (int version : { 7, 8, -1, 1000, std::numeric_limits<int32_t>::min() })
     {
         SCOPED_TRACE ("version " + std::to_string (version));
         auto bankChunk = makeBank (5);
@@ -385,7 +399,7 @@ TEST (PresetBankTest, TruncatedChunksAreRefusedAndLeaveOutUntouched)
 {
     const auto pristine = filledBank (0xC3);
 
-    for (int version = 0; version <= 5; ++version)
+    for (int version = 0; version <= kCurrentBankVersion; ++version)
     {
         SCOPED_TRACE ("version " + std::to_string (version));
         const size_t full = bankSize (version);
@@ -437,12 +451,13 @@ struct BadPresetCase
 
 // A preset that cannot be converted is left as a zeroed record (version 0) in the next
 // bank. Later bank steps convert that record like any version-0 preset, so it ends as an
-// empty preset: version 5, no name, no points, only the values the last step fills in.
+// empty preset: the current version, no name, no points, only the values the steps from
+// version 4 on fill in.
 TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
 {
     // Unknown versions, and versions newer than the bank's layout can hold.
     const BadPresetCase cases[] {
-        { 2, 7 }, { 2, -1 }, { 2, 4 }, { 2, 5 }, { 0, 2 }, { 1, 3 }, { 3, 6 }, { 4, 9 }, { 4, -1 },
+        { 2, 7 }, { 2, -1 }, { 2, 4 }, { 2, 5 }, { 0, 2 }, { 1, 3 }, { 3, 6 }, { 4, 9 }, { 4, -1 }, { 5, 8 }, { 5, -1 },
     };
 
     for (const auto& c : cases)
@@ -456,9 +471,9 @@ TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
 
         // Dropped in the last step: nothing after it touches the zeroed record.
         PresetRecord empty {};
-        if (c.bankVersion < 4)
+        if (c.bankVersion < 5)
         {
-            empty.version = 5;
+            empty.version = kCurrentBankVersion;
             empty.values[3] = 1.0f;
             empty.values[9] = 0.05882353f;
             empty.values[14] = 0.3846154f;
@@ -467,7 +482,7 @@ TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
 
         auto out = filledBank (0xEE);
         ASSERT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), *out));
-        EXPECT_EQ (out->version, 5);
+        EXPECT_EQ (out->version, kCurrentBankVersion);
 
         for (int p = 0; p < 16; ++p)
         {
@@ -478,7 +493,7 @@ TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
             }
             else
             {
-                EXPECT_EQ (out->presets[p].version, 5) << "preset " << p;
+                EXPECT_EQ (out->presets[p].version, kCurrentBankVersion) << "preset " << p;
                 EXPECT_EQ (PresetBank::getName (out->presets[p]), "P" + std::to_string (source));
             }
         }
@@ -491,14 +506,14 @@ TEST (PresetBankTest, CurrentBankAndPresetRoundTripBitExactly)
     std::vector<uint8_t> chunk (78788);
     for (auto& byte : chunk)
         byte = (uint8_t) random();
-    putInt (chunk, 0, 5);   // presets keep whatever version they claim
+    putInt (chunk, 0, kCurrentBankVersion);   // presets keep whatever version they claim
 
     auto out = filledBank (0);
     ASSERT_TRUE (PresetBank::convertBank (chunk.data(), chunk.size(), *out));
     EXPECT_TRUE (sameBytes (out.get(), chunk.data(), chunk.size()));
 
     std::vector<uint8_t> presetChunk (chunk.begin() + 4, chunk.begin() + 4 + 4924);
-    putInt (presetChunk, 0, 5);
+    putInt (presetChunk, 0, kCurrentBankVersion);
     PresetRecord preset {};
     ASSERT_TRUE (PresetBank::convertPreset (presetChunk.data(), presetChunk.size(), preset));
     EXPECT_TRUE (sameBytes (&preset, presetChunk.data(), presetChunk.size()));

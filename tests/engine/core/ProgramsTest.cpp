@@ -50,7 +50,7 @@ TEST (Programs, NewInstanceBankChunk)
 
     ASSERT_EQ (chunk.getSize(), 78788u);
     const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
-    const unsigned char head[] = { 5, 0, 0, 0, 5, 0, 0, 0 };
+    const unsigned char head[] = { 6, 0, 0, 0, 6, 0, 0, 0 };
     EXPECT_EQ (std::memcmp (bytes, head, 8), 0);
     EXPECT_EQ (std::memcmp (bytes + 8, "Left to Right", 14), 0);
 
@@ -135,13 +135,13 @@ TEST (Programs, RefusedChunksChangeNothingAndSayWhy)
     juce::MemoryBlock bankBefore;
     p.getStateInformation (bankBefore);
 
-    juce::MemoryBlock v6 (bankBefore);
-    const int32_t six = 6;
-    std::memcpy (v6.getData(), &six, 4);
-    p.setStateInformation (v6.getData(), (int) v6.getSize());
+    juce::MemoryBlock newer (bankBefore);
+    const int32_t newerVersion = kCurrentBankVersion + 1;
+    std::memcpy (newer.getData(), &newerVersion, 4);
+    p.setStateInformation (newer.getData(), (int) newer.getSize());
     p.setStateInformation (bankBefore.getData(), 1000);   // truncated
     p.setStateInformation (nullptr, 0);
-    p.setCurrentProgramStateInformation (v6.getData(), 4924);
+    p.setCurrentProgramStateInformation (newer.getData(), 4924);
     p.setCurrentProgramStateInformation (bankBefore.getData(), 3);
 
     EXPECT_EQ (allValues (p), before);
