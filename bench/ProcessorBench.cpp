@@ -108,6 +108,47 @@ void ProcessorBlockSmooth (benchmark::State& state)
     }
 }
 
+// A block with the sound as the trigger (source 1: detector and lookahead at work, in
+// the full range (band 0) or through the lows filter (1)) against one with notes (0), on
+// noise whose every eighth block is loud, "Hertz Retrig." at 2 Hz. With notes, a note-on
+// starts each loud block: both restart the wave as often, only the trigger differs.
+void ProcessorBlockTrigger (benchmark::State& state)
+{
+    AudioProcessor processor;
+    processor.prepareToPlay (48000.0, kBlock);
+    juce::AudioBuffer<float> noise (2, kBlock), buffer (2, kBlock);
+    juce::MidiBuffer midi, note;
+    fillNoise (noise);
+
+    if (state.range (0) == 0)
+        note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+    processor.setParameter (ParameterTable::kSpeedType, 4.0f / 7.0f);
+    processor.setParameter (ParameterTable::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
+    processor.setParameter (ParameterTable::kTrigger, state.range (0) != 0 ? 1.0f / 3.0f : 0.0f);
+    processor.setParameter (ParameterTable::kDetect, state.range (1) != 0 ? 1.0f / 3.0f : 0.0f);
+    processor.setParameter (ParameterTable::kThreshold, 0.9f);   // -6 dB
+    int block = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        buffer.makeCopyOf (noise, true);
+        processor.processBlock (buffer, midi);
+    }
+
+    for (auto _ : state)
+    {
+        // Every eighth block loud, the others 24 dB down: a hit, then time to re-arm.
+        buffer.makeCopyOf (noise, true);
+        const bool loud = ++block % 8 == 0;
+        if (! loud)
+            buffer.applyGain (0.0625f);
+
+        processor.processBlock (buffer, loud ? note : midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
 // A new instance, as a host makes one per track: everything it reserves and builds.
 void ProcessorConstruction (benchmark::State& state)
 {
@@ -164,6 +205,7 @@ BENCHMARK (PlainCopy);
 BENCHMARK (ProcessorBlock);
 BENCHMARK (ProcessorBlockWithAUsedWaveChange);
 BENCHMARK (ProcessorBlockSmooth)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "smooth", "retrigger" });
+BENCHMARK (ProcessorBlockTrigger)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->ArgNames ({ "source", "lows" });
 BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (IdleTickLongestBlockWait)->Unit (benchmark::kMillisecond)->Iterations (200);
 

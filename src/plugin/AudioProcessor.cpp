@@ -174,6 +174,32 @@ void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     updateLatency();
 }
 
+void AudioProcessor::passBypassed (juce::AudioBuffer<float>& buffer)
+{
+    // The lookahead's audio is late by the latency the host compensates: bypassed, it stays
+    // as late, or the host would play it early. The pan position holds where it was.
+    auto& lookahead = *tone->lookahead;
+    const bool wanted = model->trigger.getStep() != 0;
+
+    if (! wanted && ! lookahead.isActive())
+        return;
+
+    auto& m = *model;
+    const int n = buffer.getNumSamples();
+
+    for (int offset = 0; offset < n; offset += kSubBlockSize)
+    {
+        const int count = std::min (kSubBlockSize, n - offset);
+        const auto bytes = (size_t) count * sizeof (float);
+        std::memcpy (m.inputLeft(), buffer.getReadPointer (0, offset), bytes);
+        std::memcpy (m.inputRight(), buffer.getReadPointer (1, offset), bytes);
+        m.lfoOutput.setConstant (lookahead.positionPlaying());
+        lookahead.process (count, wanted);
+        std::memcpy (buffer.getWritePointer (0, offset), m.inputLeft(), bytes);
+        std::memcpy (buffer.getWritePointer (1, offset), m.inputRight(), bytes);
+    }
+}
+
 int AudioProcessor::wantedLatency()
 {
     // From the stored value, not the engine's, so a host reads it right after setting it.

@@ -28,6 +28,7 @@ public:
     void steppedParameterChanged (int index, int step) override;
     void processTone (ToneBase& tone, juce::AudioBuffer<float>&, int offset, int numSamples) override;
     int findHits (juce::AudioBuffer<float>&, int offset, int numSamples, int* positions, int maxHits) override;
+    void passBypassed (juce::AudioBuffer<float>&) override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     // The lookahead while the sound triggers the wave, else none.
     int wantedLatency() override;

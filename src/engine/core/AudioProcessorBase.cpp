@@ -157,7 +157,7 @@ void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer,
     readTransport();
     advanceTransport (buffer.getNumSamples());
     transport.bypassed();
-    juce::AudioProcessor::processBlockBypassed (buffer, midi);
+    passBypassed (buffer);
 }
 
 void AudioProcessorBase::readTransport()

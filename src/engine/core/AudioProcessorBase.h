@@ -96,6 +96,8 @@ public:
     virtual void beginBlock (juce::AudioBuffer<float>&) {}
     virtual void processSubBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, int offset, int numSamples) = 0;
     virtual void endBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+    // The audio of a bypassed block, which passes unchanged unless the processor has latency.
+    virtual void passBypassed (juce::AudioBuffer<float>&) {}
     // The latency the host should compensate for the current settings, in samples.
     virtual int wantedLatency() { return 0; }
     // Whether the saved state carries the current program after the bank (not in VST 2).

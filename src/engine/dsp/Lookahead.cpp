@@ -6,9 +6,7 @@
 namespace wobblor
 {
 
-Lookahead::Lookahead (Pair& a, Signal& p) noexcept : audio (a), position (p)
-{
-}
+Lookahead::Lookahead (Pair& a, Signal& p) noexcept : audio (a), position (p) {}
 
 int Lookahead::lengthAt (double sampleRate) noexcept
 {
@@ -140,18 +138,21 @@ void Lookahead::process (int n, bool wanted) noexcept
 
 void Lookahead::delaySpan (float* const* channels, int from, int count) noexcept
 {
+    // All of the span goes in first, then the delayed span comes out: with a delay shorter
+    // than the span, its end is read back from what just went in.
+    const int readIndex = (writeIndex - length) & kMask;
+    const int inFirst = std::min (count, kCapacity - writeIndex);
+    const int outFirst = std::min (count, kCapacity - readIndex);
+
     for (int c = 0; c < kChannels; ++c)
     {
         float* const x = channels[c] + from;
         float* const r = ring[c];
-        int w = writeIndex;
 
-        for (int i = 0; i < count; ++i)
-        {
-            r[w] = x[i];
-            x[i] = r[(w - length) & kMask];
-            w = (w + 1) & kMask;
-        }
+        std::copy (x, x + inFirst, r + writeIndex);
+        std::copy (x + inFirst, x + count, r);
+        std::copy (r + readIndex, r + readIndex + outFirst, x);
+        std::copy (r, r + (count - outFirst), x + outFirst);
     }
 
     writeIndex = (writeIndex + count) & kMask;

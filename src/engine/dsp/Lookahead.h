@@ -32,16 +32,19 @@ public:
     // The wave restarted at the first sample of the next process() call: the delayed
     // positions still to come glide from the one playing now to the restarted one.
     void restartAhead() noexcept { restartPending = true; }
-    bool isDelaying() const noexcept { return state == kOn; }
+    // Whether anything is delayed, fully or in a fade.
+    bool isActive() const noexcept { return state != kOff; }
+    // The delayed position playing now.
+    float positionPlaying() const noexcept { return ring[2][(writeIndex - length) & kMask]; }
 
 private:
     enum State
     {
         kOff,
-        kFilling,     // writing the delay, still playing the direct signal
-        kFadingIn,    // direct to delayed
+        kFilling,    // writing the delay, still playing the direct signal
+        kFadingIn,   // direct to delayed
         kOn,
-        kFadingOut    // delayed to direct
+        kFadingOut   // delayed to direct
     };
 
     void retarget (bool wanted) noexcept;

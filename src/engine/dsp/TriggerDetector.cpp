@@ -1,24 +1,84 @@
 #include "TriggerDetector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#if defined(__SSE2__) || defined(_M_X64)
+# include <emmintrin.h>
+# define WOBBLOR_DETECTOR_SSE 1
+#else
+# define WOBBLOR_DETECTOR_SSE 0
+#endif
 
 namespace wobblor
 {
 
 namespace
 {
-// The level falls by 1/e in 30 ms: slow enough that the gaps between the peaks of a
-// 40 Hz kick (12.5 ms) stay well inside the 6 dB that re-arm the detector.
-constexpr double kReleaseSeconds = 0.030;
-// Where "Lows" and "Highs" split: a kick's body lies below, a hi-hat's sizzle above.
+// The level is the peak of the last 4 to 5 chunks of 5 ms: at least 20 ms, longer than
+// the gap between two peaks of a rectified 25 Hz wave, so a kick's level never dips
+// between its waves (which would re-arm the detector in its decay).
+constexpr double kChunkSeconds = 0.005;
+// Where "Lows" ends (a kick's body lies below) and the rate its filter runs at, and
+// where "Highs" reaches full level (a hi-hat's sizzle, a snare's crack).
 constexpr double kLowsHz = 150.0;
-constexpr double kHighsHz = 5000.0;
-// Below this the level and the filters' memory count as silence (no denormals).
-constexpr float kFloor = 1.0e-9f;
+constexpr double kLowsRate = 3000.0;
+constexpr double kHighsHz = 8000.0;
+// Added to the low-pass's input: in silence its memory settles near this instead of
+// decaying through denormals, which are slow on x86. Far below any threshold.
+constexpr float kAntiDenormal = 1.0e-18f;
+constexpr double kPi = 3.14159265358979323846;
 
-inline float flushed (float x) noexcept
+// The louder of two channels, sample by sample.
+void louderOf (const float* a, const float* b, float* out, int n) noexcept
 {
-    return std::abs (x) < kFloor ? 0.0f : x;
+    int i = 0;
+#if WOBBLOR_DETECTOR_SSE
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (out + i, _mm_max_ps (_mm_andnot_ps (sign, _mm_loadu_ps (a + i)),
+                                            _mm_andnot_ps (sign, _mm_loadu_ps (b + i))));
+#endif
+    for (; i < n; ++i)
+        out[i] = std::max (std::abs (a[i]), std::abs (b[i]));
+}
+
+float sumOf (const float* x, int n) noexcept
+{
+    float sum = 0.0f;
+    int i = 0;
+#if WOBBLOR_DETECTOR_SSE
+    if (n >= 4)
+    {
+        __m128 v = _mm_loadu_ps (x);
+        for (i = 4; i + 4 <= n; i += 4)
+            v = _mm_add_ps (v, _mm_loadu_ps (x + i));
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, v);
+        sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+#endif
+    for (; i < n; ++i)
+        sum += x[i];
+    return sum;
+}
+
+float maxOf (const float* x, int n) noexcept
+{
+    float m = 0.0f;
+    int i = 0;
+#if WOBBLOR_DETECTOR_SSE
+    __m128 v = _mm_setzero_ps();
+    for (; i + 4 <= n; i += 4)
+        v = _mm_max_ps (v, _mm_loadu_ps (x + i));
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, v);
+    m = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; i < n; ++i)
+        m = std::max (m, x[i]);
+    return m;
 }
 }   // namespace
 
@@ -30,20 +90,29 @@ float TriggerDetector::holdSecondsOfValue (float value) noexcept
 void TriggerDetector::prepare (double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;
-    release = (float) std::exp (-1.0 / (kReleaseSeconds * sampleRate));
-    updateFilter();
-    holdSamples = 0;   // recomputed at this rate
-    setHold (holdValue);
+    decimation = std::max (1, (int) std::lround (sampleRate / kLowsRate));
+    stride = std::clamp ((int) std::lround (sampleRate / 48000.0), 1, kMaxStride);
+    updateFilters();
+    holdSamples = (int) std::lround (holdSecondsOfValue (holdValue) * sampleRate);
     reset();
 }
 
 void TriggerDetector::reset() noexcept
 {
-    state[0] = state[1] = {};
-    level = 0.0f;
+    lowState[0] = lowState[1] = {};
+    groupFill = 0;
+    groupSum[0] = groupSum[1] = 0.0f;
+    std::fill (&history[0][0], &history[0][0] + 2 * 2 * kMaxStride, 0.0f);
+    std::fill (std::begin (chunkPeaks), std::end (chunkPeaks), 0.0f);
+    chunkIndex = 0;
+    chunkFill = 0;
+    currentChunk = 0.0f;
+    windowPeak = 0.0f;
     peak = 0.0f;
-    sinceHit = 1 << 30;
+    now = 0;
+    hitBefore = false;
     armed = true;
+    chunkLength = std::max (1, (int) std::lround (kChunkSeconds * sampleRate / (band == kLows ? decimation : 1)));
 }
 
 void TriggerDetector::setBand (int newBand) noexcept
@@ -51,9 +120,9 @@ void TriggerDetector::setBand (int newBand) noexcept
     if (newBand == band)
         return;
 
+    // The level runs at another rate or through another filter: start afresh.
     band = newBand;
-    updateFilter();
-    state[0] = state[1] = {};
+    reset();
 }
 
 void TriggerDetector::setThreshold (float value) noexcept
@@ -67,92 +136,183 @@ void TriggerDetector::setThreshold (float value) noexcept
 
 void TriggerDetector::setHold (float value) noexcept
 {
-    if (value == holdValue && holdSamples > 0)
+    if (value == holdValue)
         return;
 
     holdValue = value;
     holdSamples = (int) std::lround (holdSecondsOfValue (value) * sampleRate);
 }
 
-void TriggerDetector::updateFilter() noexcept
+void TriggerDetector::updateFilters() noexcept
 {
-    // Second-order Butterworth sections (the cookbook's), normalised by a0.
-    filter = {};
-
-    if (band != kLows && band != kHighs)
-        return;
-
-    const double hz = band == kLows ? kLowsHz : kHighsHz;
-    const double w = 2.0 * 3.14159265358979323846 * std::min (hz, 0.45 * sampleRate) / sampleRate;
+    // A second-order Butterworth low-pass (the cookbook's) at the decimated rate.
+    const double rate = sampleRate / decimation;
+    const double w = 2.0 * kPi * std::min (kLowsHz, 0.45 * rate) / rate;
     const double cosW = std::cos (w);
     const double alpha = std::sin (w) / (2.0 * std::sqrt (0.5));
     const double a0 = 1.0 + alpha;
-    const double side = band == kLows ? (1.0 - cosW) / 2.0 : (1.0 + cosW) / 2.0;
 
-    filter.b0 = (float) (side / a0);
-    filter.b1 = (float) ((band == kLows ? 2.0 : -2.0) * side / a0);
-    filter.b2 = filter.b0;
-    filter.a1 = (float) (-2.0 * cosW / a0);
-    filter.a2 = (float) ((1.0 - alpha) / a0);
+    lowPass.b0 = (float) ((1.0 - cosW) / 2.0 / a0);
+    lowPass.b1 = (float) ((1.0 - cosW) / a0);
+    lowPass.b2 = lowPass.b0;
+    lowPass.a1 = (float) (-2.0 * cosW / a0);
+    lowPass.a2 = (float) ((1.0 - alpha) / a0);
+
+    // x[n] - 2 x[n-d] + x[n-2d] has the gain 4 sin² (pi f d / fs).
+    const double s = std::sin (std::min (0.5 * kPi, kPi * kHighsHz * stride / sampleRate));
+    highGain = (float) (1.0 / (4.0 * s * s));
 }
 
 int TriggerDetector::process (const float* left, const float* right, int n, int* hits, int maxHits) noexcept
 {
-    const bool filtered = band == kLows || band == kHighs;
-    const auto f = filter;
-    auto l = state[0];
-    auto r = state[1];
-    const float rearm = threshold * kRearmRatio;
     int found = 0;
+    callStart = now;
 
-    for (int i = 0; i < n; ++i)
+    for (int at = 0; at < n; at += kSlice)
     {
-        float x = left[i];
-        float y = right[i];
+        const int count = std::min (kSlice, n - at);
+        // A group of the lows may have begun in the samples before.
+        const int offset = band == kLows ? -groupFill : 0;
+        const int numLevels = levelsOf (left + at, right + at, count);
+        found = findHits (numLevels, band == kLows ? decimation : 1, offset, hits, found, maxHits);
+        now += count;
+    }
 
-        if (filtered)
+    return found;
+}
+
+int TriggerDetector::levelsOf (const float* left, const float* right, int n) noexcept
+{
+    if (band == kLows)
+        return lowsOf (left, right, n);
+
+    if (band == kHighs)
+        highsOf (left, right, n);
+    else
+        louderOf (left, right, levels, n);
+
+    return n;
+}
+
+void TriggerDetector::highsOf (const float* left, const float* right, int n) noexcept
+{
+    const int reach = 2 * stride;
+    const float* inputs[2] = { left, right };
+    float* const out = levels;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        // The channel after the last `reach` samples before it.
+        float* const line = lines[c];
+        std::copy (history[c], history[c] + reach, line);
+        std::copy (inputs[c], inputs[c] + n, line + reach);
+        const float* const now0 = line + reach;
+        const float* const back1 = line + stride;
+        const float g = highGain;
+
+        if (c == 0)
+            for (int i = 0; i < n; ++i)
+                out[i] = std::abs (g * (now0[i] - 2.0f * back1[i] + line[i]));
+        else
+            for (int i = 0; i < n; ++i)
+                out[i] = std::max (out[i], std::abs (g * (now0[i] - 2.0f * back1[i] + line[i])));
+
+        std::copy (line + n, line + n + reach, history[c]);
+    }
+}
+
+int TriggerDetector::lowsOf (const float* left, const float* right, int n) noexcept
+{
+    const auto f = lowPass;
+    const float scale = 1.0f / (float) decimation;
+    int numLevels = 0;
+
+    for (int i = 0; i < n;)
+    {
+        const int take = std::min (decimation - groupFill, n - i);
+
+        groupSum[0] += sumOf (left + i, take);
+        groupSum[1] += sumOf (right + i, take);
+
+        i += take;
+        groupFill += take;
+
+        if (groupFill < decimation)
+            break;
+
+        float out[2];
+        for (int c = 0; c < 2; ++c)
         {
             // Transposed direct form II.
-            const float xl = f.b0 * x + l.s1;
-            l.s1 = f.b1 * x - f.a1 * xl + l.s2;
-            l.s2 = f.b2 * x - f.a2 * xl;
-            const float yr = f.b0 * y + r.s1;
-            r.s1 = f.b1 * y - f.a1 * yr + r.s2;
-            r.s2 = f.b2 * y - f.a2 * yr;
-            x = xl;
-            y = yr;
+            auto& s = lowState[c];
+            const float x = groupSum[c] * scale + kAntiDenormal;
+            out[c] = f.b0 * x + s.s1;
+            s.s1 = f.b1 * x - f.a1 * out[c] + s.s2;
+            s.s2 = f.b2 * x - f.a2 * out[c];
+            groupSum[c] = 0.0f;
         }
 
-        const float rectified = std::max (std::abs (x), std::abs (y));
-        level = std::max (rectified, level * release);
-        peak = std::max (peak, level);
+        groupFill = 0;
+        levels[numLevels++] = std::max (std::abs (out[0]), std::abs (out[1]));
+    }
 
-        if (sinceHit < (1 << 30))
-            ++sinceHit;
+    return numLevels;
+}
+
+int TriggerDetector::findHits (int numLevels, int spacing, int offset, int* hits, int found, int maxHits) noexcept
+{
+    const float rearm = threshold * kRearmRatio;
+
+    // Piece by piece, each within one chunk: there the level, the larger of the window's
+    // peak and the chunk's so far, only rises. So it can re-arm only at a piece's start,
+    // and the first level at or above the threshold after that is the hit.
+    for (int i = 0; i < numLevels;)
+    {
+        const int count = std::min (chunkLength - chunkFill, numLevels - i);
+        const float before = std::max (windowPeak, currentChunk);
+        const float pieceMax = maxOf (levels + i, count);
 
         if (! armed)
-        {
-            armed = level < rearm;
-        }
-        else if (level >= threshold)
-        {
-            // A crossing inside the hold belongs to the hit before: it disarms, but
-            // does not fire late when the hold ends.
-            armed = false;
+            armed = std::max (before, levels[i]) < rearm;
 
-            if (sinceHit >= holdSamples)
+        if (armed && std::max (before, pieceMax) >= threshold)
+        {
+            int k = i;   // where the level reaches the threshold
+            if (before < threshold)
+                while (levels[k] < threshold)
+                    ++k;
+
+            // A crossing inside the hold belongs to the hit before: it disarms, but does
+            // not fire late when the hold ends.
+            armed = false;
+            const long long at = now + offset + (long long) k * spacing;
+
+            if (! hitBefore || at - lastHit >= holdSamples)
             {
-                sinceHit = 0;
+                hitBefore = true;
+                lastHit = at;
 
                 if (found < maxHits)
-                    hits[found++] = i;
+                    hits[found++] = std::max (0, (int) (at - callStart));
             }
+        }
+
+        currentChunk = std::max (currentChunk, pieceMax);
+        peak = std::max (peak, std::max (windowPeak, currentChunk));
+        chunkFill += count;
+        i += count;
+
+        if (chunkFill >= chunkLength)
+        {
+            // A chunk is full: it enters the window, and the oldest leaves.
+            chunkPeaks[chunkIndex] = currentChunk;
+            chunkIndex = (chunkIndex + 1) % kChunks;
+            currentChunk = 0.0f;
+            chunkFill = 0;
+            windowPeak = *std::max_element (std::begin (chunkPeaks), std::end (chunkPeaks));
         }
     }
 
-    state[0] = { flushed (l.s1), flushed (l.s2) };
-    state[1] = { flushed (r.s1), flushed (r.s2) };
-    level = flushed (level);
     return found;
 }
 

@@ -76,6 +76,10 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
         p.setParameter (ParameterTable::kPhase, 0.13f * (float) round);
         p.setParameter (ParameterTable::kSmooth, round % 3 == 0 ? 0.0f : 0.2f * (float) round);
         p.changeParameter (ParameterTable::kUsedWave, valueOfStep (round % 10, 10), false);
+        // The audio trigger: every source and band, a threshold the noise crosses or not.
+        p.setParameter (ParameterTable::kTrigger, valueOfStep (round % 3, kNumTriggerSources));
+        p.setParameter (ParameterTable::kDetect, valueOfStep ((round / 3) % 3, kNumDetectBands));
+        p.setParameter (ParameterTable::kThreshold, round % 2 == 0 ? 0.95f : 0.4f);
         for (int point = 0; point < 6; ++point)
         {
             const int base = ParameterTable::kFirstWavePoint + 60 * (round % 10) + 3 * point;
