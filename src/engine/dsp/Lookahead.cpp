@@ -6,9 +6,7 @@
 namespace wobblor
 {
 
-Lookahead::Lookahead (Pair& a, Signal& p) noexcept : audio (a), position (p)
-{
-}
+Lookahead::Lookahead (Pair& a, Signal& p) noexcept : audio (a), position (p) {}
 
 int Lookahead::lengthAt (double sampleRate) noexcept
 {

@@ -38,10 +38,10 @@ private:
     enum State
     {
         kOff,
-        kFilling,     // writing the delay, still playing the direct signal
-        kFadingIn,    // direct to delayed
+        kFilling,    // writing the delay, still playing the direct signal
+        kFadingIn,   // direct to delayed
         kOn,
-        kFadingOut    // delayed to direct
+        kFadingOut   // delayed to direct
     };
 
     void retarget (bool wanted) noexcept;

@@ -59,7 +59,7 @@ private:
     Biquad filter;
     FilterState state[2];
     float threshold = 0.001f;   // -60 dB
-    float release = 0.0f;   // the level's fall per sample, as a factor
+    float release = 0.0f;       // the level's fall per sample, as a factor
     int holdSamples = 441;
     float level = 0.0f;
     float peak = 0.0f;
