@@ -23,6 +23,7 @@ namespace
 
     std::vector<ErrorCase> errorCases()
     {
+        // clang-format off
         return {
             { "unknown option", { "--frobnicate" }, kUsage, "unknown option --frobnicate" },
             { "option without its value", { "--program" }, kUsage, "option --program needs a value" },
@@ -56,7 +57,14 @@ namespace
             { "MIDI file that is none", { "--midi", "{dir}/text.wav" }, kFailure, "is not a standard MIDI file" },
             { "output folder missing", { "-o", "{dir}/no/such/folder/out.wav" }, kFailure, "the folder does not exist" },
             { "plot folder missing", { "--plot", "{dir}/no/such/folder/plot.png" }, kFailure, "the folder does not exist" },
+            { "unknown trigger step", { "--param", "Trigger=Sidechain" }, kUsage, "unknown step \"Sidechain\" for \"Trigger\"" },
+            { "missing side-chain file", { "--sidechain", "{dir}/missing.wav" }, kFailure, "side-chain file not found" },
+            { "side-chain that is no audio", { "--sidechain", "{dir}/text.wav" }, kFailure, "cannot read side-chain file" },
+            { "side-chain at another rate", { "{dir}/in.wav", "--sidechain", "{dir}/in48k.wav" }, kFailure, "they must match" },
+            { "side-chain of the VST 2 build", { "--sidechain", "{dir}/in.wav" }, kFailure, "has no side-chain input" },
+            { "plot of an audio trigger in VST 2", { "--param", "Trigger=Input", "--plot", "{dir}/plot.png" }, kFailure, "needs a side-chain input" },
         };
+        // clang-format on
     }
 
     // A shared library that is certainly no plug-in: the C library this test runs on.
@@ -93,6 +101,7 @@ TEST_P (RenderErrors, EndWithAMessageAndAnExitCode)
     dir.getChildFile ("empty.vst3").createDirectory();
     dir.getChildFile ("empty.lv2").createDirectory();
     ToolRunner::writeWav (folder.path ("in.wav"), { std::vector<float> (100, 0.0f), std::vector<float> (100, 0.0f) }, 44100.0);
+    ToolRunner::writeWav (folder.path ("in48k.wav"), { std::vector<float> (100, 0.0f) }, 48000.0);
 
     const auto library = someSharedLibrary();
     ASSERT_FALSE (library.empty());
@@ -124,7 +133,8 @@ TEST (RenderHelp, ListsTheOptionsAndSucceeds)
     const auto result = ToolRunner::run ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
 
-    for (const char* option : { "--input", "--output", "--program", "--param", "--bpm", "--block-size", "--sample-rate",
-                                "--note", "--midi", "--load-state", "--save-state", "--list-params", "--list-programs", "--plot" })
+    for (const char* option :
+         { "--input", "--output", "--program", "--param", "--bpm", "--block-size", "--sample-rate", "--note", "--midi",
+           "--load-state", "--save-state", "--list-params", "--list-programs", "--plot", "--sidechain" })
         EXPECT_NE (result.output.find (option), std::string::npos) << option;
 }

@@ -12,6 +12,7 @@ if (TARGET wobblor_render)
         ${WOBBLOR_RENDER_TESTS}/RenderBitExactTest.cpp
         ${WOBBLOR_RENDER_TESTS}/RenderErrorsTest.cpp
         ${WOBBLOR_RENDER_TESTS}/RenderFormatsTest.cpp
+        ${WOBBLOR_RENDER_TESTS}/RenderTriggerTest.cpp
         ${WOBBLOR_RENDER_TESTS}/ToolRunner.cpp
         ${CMAKE_CURRENT_LIST_DIR}/../support/TestMain.cpp)
 

@@ -15,6 +15,7 @@ namespace
     const juce::Colour leftColour (0xff1f77b4);
     const juce::Colour rightColour (0xffe8630a);
     const juce::Colour noteColour (0xff6a3d9a);
+    const juce::Colour hitColour (0xffd62728);
 
     constexpr float kPanTop = 104.0f, kPanBottom = 446.0f;
     constexpr float kGainTop = 492.0f, kGainBottom = 702.0f;
@@ -38,10 +39,10 @@ float PanPlot::panOf (float l, float r) noexcept
     return power > 1.0e-12f ? (l * l - r * r) / power : 0.0f;
 }
 
-void PanPlot::add (const juce::AudioBuffer<float>& gains, int n)
+void PanPlot::add (const juce::AudioBuffer<float>& gains, int offset, int n)
 {
-    const auto* l = gains.getReadPointer (0);
-    const auto* r = gains.getReadPointer (juce::jmin (1, gains.getNumChannels() - 1));
+    const auto* l = gains.getReadPointer (0, offset);
+    const auto* r = gains.getReadPointer (juce::jmin (1, gains.getNumChannels() - 1), offset);
 
     for (int i = 0; i < n; ++i, ++written)
     {
@@ -76,6 +77,12 @@ void PanPlot::addNote (juce::int64 sample, int noteNumber)
 {
     if (sample >= 0 && sample < total)
         notes.emplace_back (sample, noteNumber);
+}
+
+void PanPlot::addHit (juce::int64 sample)
+{
+    if (sample >= 0 && sample < total)
+        hits.push_back (sample);
 }
 
 void PanPlot::setTitle (const juce::String& t, const juce::String& s)
@@ -158,6 +165,22 @@ juce::Image PanPlot::draw() const
     drawTimeGrid (g, panArea, true);
     drawTimeGrid (g, gainArea, false);
 
+    // Hits: a line behind the curves, where the restarted wave starts, and a mark under
+    // the pan panel.
+    for (const auto sample : hits)
+    {
+        const float x = xOfSample ((double) sample);
+        g.setColour (hitColour.withAlpha (0.55f));
+
+        for (auto area : { panArea, gainArea })
+            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+
+        juce::Path mark;
+        mark.addTriangle (x - 4.0f, kPanBottom + 9.0f, x + 4.0f, kPanBottom + 9.0f, x, kPanBottom + 2.0f);
+        g.setColour (hitColour);
+        g.fillPath (mark);
+    }
+
     // Pan panel: left at the top, right at the bottom.
     const auto yOfPan = [&] (float p) { return panArea.getCentreY() - p * panArea.getHeight() * 0.5f; };
     g.setColour (border);
@@ -179,6 +202,17 @@ juce::Image PanPlot::draw() const
     g.setColour (text);
     g.drawText ("pan position (L: left only, C: centre, R: right only); the shading is the range within each pixel column",
                 juce::Rectangle<float> (panArea.getX() + 24.0f, kPanTop - 39.0f, 900.0f, 16.0f), juce::Justification::centredLeft);
+
+    if (! hits.empty())
+    {
+        const float x = panArea.getX() + 940.0f;
+        g.setColour (hitColour);
+        g.fillRect (juce::Rectangle<float> (x, kPanTop - 35.0f, 2.0f, 12.0f));
+        g.setColour (text);
+        g.drawText (juce::String ((int) hits.size()) + (hits.size() == 1 ? " hit" : " hits") + " restarting the wave",
+                    juce::Rectangle<float> (x + 8.0f, kPanTop - 39.0f, 300.0f, 16.0f),
+                    juce::Justification::centredLeft);
+    }
 
     const auto yOfGain = [&] (float v) { return gainArea.getBottom() - juce::jmin (v, kMaxGain) / kMaxGain * gainArea.getHeight(); };
 

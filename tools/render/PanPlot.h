@@ -14,9 +14,11 @@ class PanPlot
 public:
     PanPlot (juce::int64 totalSamples, double sampleRate, double bpm, int width = 1400, int height = 760);
 
-    // The first n samples of each output channel: the gains for those samples.
-    void add (const juce::AudioBuffer<float>& gains, int n);
+    // n samples of each output channel from `offset`: the gains for those samples.
+    void add (const juce::AudioBuffer<float>& gains, int offset, int n);
     void addNote (juce::int64 sample, int noteNumber);
+    // A hit that restarts the wave (an audio trigger): a vertical line through both panels.
+    void addHit (juce::int64 sample);
     void setTitle (const juce::String& title, const juce::String& subtitle);
 
     juce::Image draw() const;
@@ -47,5 +49,6 @@ private:
     std::vector<Column> columns;
     juce::int64 written = 0;
     std::vector<std::pair<juce::int64, int>> notes;
+    std::vector<juce::int64> hits;
     juce::String title, subtitle;
 };

@@ -1,5 +1,6 @@
 #include "ParameterResolver.h"
 #include "RenderError.h"
+#include "QuantityTexts.h"
 #include "StepNames.h"
 
 #include <algorithm>
@@ -147,6 +148,9 @@ float ParameterResolver::parseValue (int index, const std::string& text) const
 
         if (step >= 0)
             return StepNames::valueOfStep (step, (int) steps.size());
+
+        if (const auto quantity = QuantityTexts::read (name, text))
+            return *quantity;
     }
 
     char* end = nullptr;

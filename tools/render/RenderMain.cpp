@@ -1,7 +1,10 @@
 // wobblor-render: renders an audio file offline through Wobblor2 (or another plug-in)
 // loaded the way a host loads it. See RenderOptions::helpText for the command line.
 
+#include "AudioInput.h"
+#include "AudioTrigger.h"
 #include "BankChunk.h"
+#include "HitFinder.h"
 #include "NoteSchedule.h"
 #include "PanPlot.h"
 #include "ParameterResolver.h"
@@ -12,6 +15,7 @@
 #include "RenderError.h"
 #include "RenderOptions.h"
 #include "Renderer.h"
+#include "StepNames.h"
 #include "TestSignal.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -96,80 +100,37 @@ namespace
     }
 
     //==========================================================================
-    // What goes in: a file, read block by block, or the test signal.
-    struct Input
+    // What goes in: a file, or the test signal.
+    AudioInput openInput (const RenderOptions& o)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader;
-        juce::AudioBuffer<float> signal;
-        double sampleRate = 0.0;
-        juce::int64 length = 0;
-        int channels = 0;
-        juce::String description;
-
-        void read (juce::AudioBuffer<float>& buffer, int pluginInputs, juce::int64 start, int n)
-        {
-            if (pluginInputs == 0)
-                return;
-
-            if (reader != nullptr)
-            {
-                signal.setSize (channels, n, false, false, true);
-                reader->read (&signal, 0, n, start, true, true);
-
-                for (int c = 0; c < pluginInputs; ++c)
-                    buffer.copyFrom (c, 0, signal, juce::jmin (c, channels - 1), 0, n);
-
-                return;
-            }
-
-            for (int c = 0; c < pluginInputs; ++c)
-                buffer.copyFrom (c, 0, signal, juce::jmin (c, channels - 1), (int) start, n);
-        }
-    };
-
-    Input openInput (const RenderOptions& o)
-    {
-        Input input;
-
         if (o.input.empty())
         {
             const int bars = o.bars.value_or (RenderOptions::kDefaultBars);
-            input.sampleRate = o.sampleRate.value_or (RenderOptions::kDefaultSampleRate);
-            input.signal = TestSignal::make (input.sampleRate, o.bpm, bars);
-            input.length = input.signal.getNumSamples();
-            input.channels = input.signal.getNumChannels();
-            input.description = "built-in test signal, " + juce::String (bars) + " bar" + (bars == 1 ? "" : "s");
+            const double rate = o.sampleRate.value_or (RenderOptions::kDefaultSampleRate);
+            auto input =
+                AudioInput::ofSignal (TestSignal::make (rate, o.bpm, bars),
+                                      "built-in test signal, " + juce::String (bars) + " bar" + (bars == 1 ? "" : "s"));
+            input.sampleRate = rate;
             return input;
         }
 
-        const auto file = absolute (o.input);
+        return AudioInput::openFile (absolute (o.input), "input file");
+    }
 
-        if (! file.existsAsFile())
-            throw RenderError ("input file not found: " + file.getFullPathName().toStdString());
+    // The side-chain's file; it plays at the input's rate, so it must have it.
+    std::optional<AudioInput> openSideChain (const RenderOptions& o, double sampleRate)
+    {
+        if (o.sidechain.empty())
+            return std::nullopt;
 
-        if (! file.hasReadAccess())
-            throw RenderError ("cannot read input file " + file.getFullPathName().toStdString() + ": permission denied");
+        auto sideChain = AudioInput::openFile (absolute (o.sidechain), "side-chain file");
 
-        juce::AudioFormatManager formats;
-        formats.registerFormat (new juce::WavAudioFormat(), true);
-        formats.registerFormat (new juce::AiffAudioFormat(), false);
-        formats.registerFormat (new juce::FlacAudioFormat(), false);
-        input.reader.reset (formats.createReaderFor (file));
+        if (sideChain.sampleRate != sampleRate)
+            throw RenderError ("the side-chain file " + absolute (o.sidechain).getFullPathName().toStdString()
+                               + " is at " + juce::String (sideChain.sampleRate).toStdString() + " Hz, the input at "
+                               + juce::String (sampleRate).toStdString() + " Hz: they must match");
 
-        if (input.reader == nullptr)
-            throw RenderError ("cannot read input file " + file.getFullPathName().toStdString()
-                               + ": not a WAV, AIFF or FLAC file, or damaged");
-
-        input.sampleRate = input.reader->sampleRate;
-        input.length = input.reader->lengthInSamples;
-        input.channels = (int) input.reader->numChannels;
-
-        if (input.channels < 1 || input.sampleRate < 1000.0 || input.length <= 0)
-            throw RenderError ("input file " + file.getFullPathName().toStdString() + " holds no audio");
-
-        input.description = file.getFileName() + " (" + juce::String (input.channels) + " channel"
-                            + (input.channels == 1 ? "" : "s") + ")";
-        return input;
+        return sideChain;
     }
 
     //==========================================================================
@@ -253,6 +214,7 @@ namespace
     {
         const bool listing = o.listParams || o.listPrograms;
         auto input = openInput (o);
+        auto sideChain = openSideChain (o, input.sampleRate);
 
         PluginLoader loader;
         loader.open (o.plugin.empty() ? defaultPlugin (o.format) : absolute (o.plugin));
@@ -278,7 +240,7 @@ namespace
 
         Renderer renderer ({ input.sampleRate, o.blockSize, o.bpm }, notes);
         auto main = loader.createInstance (input.sampleRate, o.blockSize);
-        renderer.prepare (*main);
+        renderer.prepare (*main, sideChain.has_value());
 
         // Names are checked before anything is changed.
         Setting setting;
@@ -366,22 +328,61 @@ namespace
         if (listing)
             return 0;
 
+        // Wobblor2's audio trigger: the hits it hears, in the input or the side-chain.
+        const auto trigger = isWobblor ? AudioTrigger::of (parameters, chunk, currentProgram) : AudioTrigger {};
+        const bool hearsSideChain = trigger.source == AudioTrigger::kSideChain && sideChain.has_value();
+        AudioInput& triggerSource = hearsSideChain ? *sideChain : input;
+        std::vector<juce::int64> hits;
+
+        if (trigger.source != AudioTrigger::kNotes)
+            hits = HitFinder::find (triggerSource, input.length, trigger.setting);
+
         // A second instance with the same setting hears a constant 1.0: its output is the
-        // gain the plug-in applies to each channel, which is what the plot shows.
+        // gain the plug-in applies to each channel, which is what the plot shows. With an
+        // audio trigger it listens to its side-chain, fed what the first one listens to,
+        // so it restarts on the same samples.
         std::unique_ptr<juce::AudioPluginInstance> probe;
         std::optional<PanPlot> plot;
 
         if (! o.plot.empty())
         {
+            const bool probeListens = trigger.source != AudioTrigger::kNotes;
+
+            if (probeListens && loader.getFormat() == PluginLoader::Format::vst2)
+                throw RenderError (
+                    "--plot with an audio trigger needs a side-chain input, where the plot's second instance "
+                    "hears the hits beside its constant 1.0; the VST 2 build has none: use --format vst3 or lv2");
+
             probe = loader.createInstance (input.sampleRate, o.blockSize);
-            renderer.prepare (*probe);
+            renderer.prepare (*probe, probeListens);
             applySetting (*probe, setting, loader, renderer, isWobblor);
+
+            if (probeListens)
+            {
+                const ParameterResolver probeParameters (*probe, loader, isWobblor);
+                probeParameters.apply (
+                    { { probeParameters.find ("Trigger"), StepNames::valueOfStep (AudioTrigger::kSideChain, 3) } });
+                renderer.settle (*probe);
+            }
+
             plot.emplace (input.length, input.sampleRate, o.bpm);
 
             for (const auto& e : notes.getEvents())
                 if (e.message.isNoteOn())
                     plot->addNote (e.sample, e.message.getNoteNumber());
+
+            for (const auto hit : hits)
+                plot->addHit (hit);
         }
+
+        if (sideChain.has_value() && isWobblor && trigger.source != AudioTrigger::kSideChain)
+            std::cerr << "warning: the side-chain file is fed to the side-chain, but \"Trigger\" is \""
+                      << (trigger.source == AudioTrigger::kNotes ? "Notes" : "Input") << "\": it is not listened to\n";
+
+        // The delay the plug-in reports for this setting, taken off the output.
+        const bool latencyMayHaveChanged = trigger.source != AudioTrigger::kNotes;
+        const int latency = renderer.settleLatency (*main, latencyMayHaveChanged);
+        const int probeLatency = probe != nullptr ? renderer.settleLatency (*probe, latencyMayHaveChanged) : 0;
 
         const int outputs = main->getTotalNumOutputChannels();
 
@@ -406,16 +407,43 @@ namespace
             stream.release();   // the writer owns it now
         }
 
-        const int inputs = main->getTotalNumInputChannels();
+        // Without a side-chain every input gets the input, as before; with one the main
+        // bus gets the input and the side-chain's bus the side-chain file.
+        const int inputs =
+            sideChain.has_value() ? main->getMainBusNumInputChannels() : main->getTotalNumInputChannels();
+        const auto* mainSideChainBus = sideChain.has_value() ? main->getBus (true, 1) : nullptr;
+        const auto* probeSideChainBus =
+            probe != nullptr && probe->getBusCount (true) > 1 && probe->getBus (true, 1)->isEnabled()
+                ? probe->getBus (true, 1)
+                : nullptr;
         bool writeFailed = false;
         ProgressBar progress ("rendering", input.length, o.quiet);
         const double started = juce::Time::getMillisecondCounterHiRes();
 
-        renderer.render (*main, probe.get(), input.length,
-                         [&] (juce::AudioBuffer<float>& buffer, juce::int64 start, int n) { input.read (buffer, inputs, start, n); },
-                         [&] (const juce::AudioBuffer<float>& buffer, int n) { writeFailed |= ! writer->writeFromAudioSampleBuffer (buffer, 0, n); },
-                         [&] (const juce::AudioBuffer<float>& buffer, int n) { plot->add (buffer, n); },
-                         progress);
+        Renderer::Instance rendered { main.get(), nullptr, nullptr, latency };
+        rendered.read = [&] (juce::AudioBuffer<float>& buffer, juce::int64 start, int n) {
+            input.read (buffer, 0, inputs, start, n);
+
+            if (mainSideChainBus != nullptr)
+                sideChain->read (buffer, mainSideChainBus->getChannelIndexInProcessBlockBuffer (0),
+                                 mainSideChainBus->getNumberOfChannels(), start, n);
+        };
+        rendered.write = [&] (const juce::AudioBuffer<float>& buffer, int offset, int n) {
+            writeFailed |= ! writer->writeFromAudioSampleBuffer (buffer, offset, n);
+        };
+
+        Renderer::Instance probed { probe.get(), nullptr, nullptr, probeLatency };
+
+        if (probeSideChainBus != nullptr)
+            probed.read = [&] (juce::AudioBuffer<float>& buffer, juce::int64 start, int n) {
+                triggerSource.read (buffer, probeSideChainBus->getChannelIndexInProcessBlockBuffer (0),
+                                    probeSideChainBus->getNumberOfChannels(), start, n);
+            };
+
+        probed.write = [&] (const juce::AudioBuffer<float>& buffer, int offset, int n) {
+            plot->add (buffer, offset, n);
+        };
+        renderer.render (rendered, probed, input.length, progress);
 
         const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         writer.reset();
@@ -463,6 +491,15 @@ namespace
 
         std::cout << "input     " << input.description << ", " << formatSeconds (seconds) << " at "
                   << input.sampleRate << " Hz, " << o.bpm << " bpm, blocks of " << o.blockSize << "\n";
+        if (sideChain.has_value())
+            std::cout << "side-chain " << sideChain->description << "\n";
+
+        if (latency > 0)
+            std::cout << "latency   " << latency << " samples, compensated: the output lines up with the input\n";
+
+        if (trigger.source != AudioTrigger::kNotes)
+            std::cout << "hits      " << hits.size() << " in the " << (hearsSideChain ? "side-chain" : "input") << "\n";
+
         std::cout << "output    " << output.getFullPathName() << " (" << (o.floatOutput ? "32-bit float" : "24-bit") << ")\n";
 
         if (plot.has_value())

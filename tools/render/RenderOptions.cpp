@@ -181,6 +181,8 @@ RenderOptions RenderOptions::parse (const std::vector<std::string>& arguments)
         if (arg == "-h" || arg == "--help")                { noValue(); o.help = true; }
         else if (arg == "-i" || arg == "--input")          o.input = value();
         else if (arg == "-o" || arg == "--output")         o.output = value();
+        else if (arg == "--sidechain")
+            o.sidechain = value();
         else if (arg == "--float")                         { noValue(); o.floatOutput = true; }
         else if (arg == "--bits")
         {
@@ -256,8 +258,16 @@ Input and output
       --float               same as --bits 32
       --sample-rate HZ      sample rate of the test signal (default 44100)
       --bars N              length of the test signal in 4/4 bars (default 4)
+      --sidechain FILE      WAV, AIFF or FLAC file fed to the plug-in's side-chain
+                            input (its second input bus, turned on for this; the
+                            VST 2 build of Wobblor2 has none), at the input's rate;
+                            silence after its end, cut at the input's
       --plot FILE.png       also draw the pan position (left/right gain) over time,
-                            with bar lines and note marks
+                            with bar lines, note marks and, with an audio trigger,
+                            a line at each hit (VST3 and LV2 builds only)
+
+A plug-in's latency (Wobblor2's 5 ms lookahead while "Trigger" listens to audio) is
+compensated: the output lines up with the input and is as long.
 
 Plug-in
   -p, --plugin PATH         a VST 2 library (.so), a VST3 bundle (.vst3) or an LV2
@@ -277,6 +287,8 @@ Setting (applied in this order)
                               --param "Speed Type=Hertz Retrig."
                               --param "Loop Length=1/4"  --param "Used Wave=2"
                               --param Speed=0.5  --param "Wave1.3 Y=0.25"
+                            Wobblor2's threshold and hold also read with their
+                            units: --param "Threshold=-24dB"  --param "Hold=50ms"
       --save-state FILE     write the plug-in's state chunk after the setting is made
                             (for Wobblor2 the bank and the current program's number,
                             in the same form whichever format wrote it)
@@ -306,5 +318,10 @@ Examples
   wobblor-render song.wav -o song-panned.wav --program 4 --bpm 96
   wobblor-render --param "Speed Type=Hertz Retrig." --param Speed=0.3 \
                  --note 0:C4 --note 8:C4 --bars 4 -o retrig.wav
+  wobblor-render --format vst3 --param "Speed Type=Beat Retrig." \
+                 --param Trigger=Input --param "Threshold=-24dB" --param Detect=Lows \
+                 --plot hits.png -o hits.wav
+  wobblor-render pad.wav --sidechain drums.wav --format lv2 \
+                 --param Trigger=Side-chain --param "Speed Type=Beat 1-Shot" -o pumped.wav
 )";
 }

@@ -23,6 +23,7 @@ struct RenderOptions
 
     std::string input;                  // empty: the built-in test signal
     std::string output;
+    std::string sidechain;   // empty: the plug-in's side-chain stays off
     bool floatOutput = false;
     std::string plugin;                 // empty: the built Wobblor2
     std::string format = "vst";         // which build of Wobblor2 when no plug-in is given

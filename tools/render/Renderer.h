@@ -23,8 +23,15 @@ public:
     Renderer (Settings, const NoteSchedule&);
 
     // Makes an instance ready: offline processing, this transport, stereo if it can be,
-    // prepared for the sample rate and block size.
-    void prepare (juce::AudioPluginInstance&);
+    // with its second input bus (the side-chain) on if asked, prepared for the sample rate
+    // and block size. Throws RenderError if the plug-in has no side-chain to turn on.
+    void prepare (juce::AudioPluginInstance&, bool sideChain = false);
+
+    // The latency the instance reports for its setting, once the host has heard of it
+    // (formats pass it on from the message loop, with a block or as audio is prepared).
+    // With latency, or when the setting may have changed it, the instance is prepared
+    // again, as hosts do when a latency changes.
+    int settleLatency (juce::AudioPluginInstance&, bool mayHaveChanged);
 
     // Lets an instance take in what it was just given. Every format but VST 2 passes
     // parameter and program changes to the plug-in with the next block, and Wobblor2
@@ -34,13 +41,23 @@ public:
 
     // Fills the plug-in's input channels of a cleared buffer with n samples from `start`.
     using Reader = std::function<void (juce::AudioBuffer<float>&, juce::int64 start, int n)>;
-    // Takes the first n samples of a processed buffer.
-    using Writer = std::function<void (const juce::AudioBuffer<float>&, int n)>;
+    // Takes n samples of a processed buffer from `offset`.
+    using Writer = std::function<void (const juce::AudioBuffer<float>&, int offset, int n)>;
 
-    // Renders `length` samples through `main`; when `probe` is given, a constant 1.0 on
-    // every input goes through it in step (its output is then the gain of each channel).
-    void render (juce::AudioPluginInstance& main, juce::AudioPluginInstance* probe, juce::int64 length,
-                 const Reader& read, const Writer& writeMain, const Writer& writeProbe, ProgressBar& progress);
+    struct Instance
+    {
+        juce::AudioPluginInstance* plugin = nullptr;
+        Reader read;   // the probe's may be empty: nothing more on its inputs
+        Writer write;
+        int latency = 0;
+    };
+
+    // Renders `length` samples through `main`; when `probe` has a plug-in, a constant 1.0 on
+    // its main input goes through it in step (its output is then the gain of each
+    // channel), and its reader may add to its other inputs. Each output is compensated
+    // for its instance's latency: the first `latency` samples are dropped and as many
+    // are rendered after the end, so it lines up with the input and is as long.
+    void render (const Instance& main, const Instance& probe, juce::int64 length, ProgressBar& progress);
 
     RenderPlayHead& getPlayHead() noexcept { return playHead; }
 

@@ -14,13 +14,16 @@ namespace
     const std::vector<NamedSteps>& table()
     {
         static const std::vector<NamedSteps> steps {
-            { "Loop Length", { "1/128", "1/64", "1/32", "1/16", "1/8", "1/8d (3/16)", "1/4", "1/4d (3/8)",
-                               "1/2", "3/4", "1 Bar (4/4)", "1.5 Bars (6/4)", "2 Bars (8/4)", "3 Bars (12/4)",
-                               "4 Bars", "8 Bars", "16 Bars", "32 Bars" } },
-            { "Speed Type", { "Beat Synced", "Beat Retrig.", "Beat 1-Shot", "Hertz Synced", "Hertz Retrig.",
-                              "Hertz 1-Shot", "Pitch -> Rate" } },
+            { "Loop Length",
+              { "1/128", "1/64", "1/32", "1/16", "1/8", "1/8d (3/16)", "1/4", "1/4d (3/8)", "1/2", "3/4", "1 Bar (4/4)",
+                "1.5 Bars (6/4)", "2 Bars (8/4)", "3 Bars (12/4)", "4 Bars", "8 Bars", "16 Bars", "32 Bars" } },
+            { "Speed Type",
+              { "Beat Synced", "Beat Retrig.", "Beat 1-Shot", "Hertz Synced", "Hertz Retrig.", "Hertz 1-Shot",
+                "Pitch -> Rate" } },
             { "Used Wave", { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" } },
             { "Visible Wave", { "1", "2", "3", "4", "5", "6", "7", "8", "9", "10" } },
+            { "Trigger", { "Notes", "Input", "Side-chain" } },
+            { "Detect", { "Full Range", "Lows", "Highs" } },
         };
 
         return steps;

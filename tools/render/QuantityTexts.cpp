@@ -1,0 +1,53 @@
+#include "QuantityTexts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+std::string lower (std::string text)
+{
+    std::transform (text.begin(), text.end(), text.begin(), [] (unsigned char c) { return (char) std::tolower (c); });
+    return text;
+}
+
+// A number followed by one of the units; the factor of the unit it had.
+bool readNumberWithUnit (const std::string& text, double& number, std::string& unit)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    number = std::strtod (begin, &end);
+
+    if (end == begin || ! std::isfinite (number))
+        return false;
+
+    unit = lower (std::string (end));
+    unit.erase (std::remove (unit.begin(), unit.end(), ' '), unit.end());
+    return ! unit.empty();
+}
+}   // namespace
+
+std::optional<float> QuantityTexts::read (const std::string& parameterName, const std::string& text)
+{
+    const auto name = lower (parameterName);
+    double number = 0.0;
+    std::string unit;
+
+    if (! readNumberWithUnit (text, number, unit))
+        return {};
+
+    // Out-of-range numbers are held at the ends, as the plug-in's own text fields do.
+    if (name == "threshold" && unit == "db")
+        return (float) std::clamp ((number + 60.0) / 60.0, 0.0, 1.0);
+
+    if (name == "hold" && (unit == "ms" || unit == "s"))
+    {
+        const double ms = unit == "s" ? 1000.0 * number : number;
+        // 10 ms * 100^v
+        return ms > 10.0 ? (float) std::clamp (std::log (ms / 10.0) / std::log (100.0), 0.0, 1.0) : 0.0f;
+    }
+
+    return {};
+}
