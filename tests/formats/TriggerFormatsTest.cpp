@@ -1,7 +1,7 @@
 // The audio trigger as hosts see it through JUCE's hosting: the lookahead's latency
 // while the sound triggers, and the side-chain of the VST3 and LV2 builds, which restarts
 // the wave on the same samples as the same drums on the main input.
-#include "support/DrumLoop.h"
+#include "../support/DrumLoop.h"
 #include "FormatTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -207,10 +207,12 @@ TEST_P (TriggerSideChain, RestartsTheWaveWhereTheSameDrumsOnTheInputDo)
     for (size_t k = 2; k < loop.onsets.size(); k += 2)
     {
         for (int j = 40; j < 4000; ++j)
-            ASSERT_NEAR (fromSideChain[(size_t) (loop.onsets[k] + j)], fromSideChain[(size_t) (loop.onsets[0] + j)], 1.0e-5)
+            ASSERT_NEAR (fromSideChain[(size_t) (loop.onsets[k] + j)], fromSideChain[(size_t) (loop.onsets[0] + j)],
+                         1.0e-5)
                 << "kick " << k << ", sample " << j;
 
-        EXPECT_GT (std::abs (fromSideChain[(size_t) loop.onsets[k] - 400] - fromSideChain[(size_t) loop.onsets[0] + 40]),
+        EXPECT_GT (std::abs (fromSideChain[(size_t) loop.onsets[k] - 400]
+                             - fromSideChain[(size_t) loop.onsets[0] + 40]),
                    0.01);
     }
 }

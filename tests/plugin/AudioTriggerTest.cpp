@@ -217,7 +217,8 @@ TEST (AudioTrigger, LatencyIsTheLookaheadOnlyWhileTheSoundTriggers)
     p.prepareToPlay (kRate, kBlock);
     EXPECT_EQ (p.getLatencySamples(), 0);
 
-    for (const auto& [source, expected] : { std::pair { kInput, 240 }, std::pair { kNotes, 0 }, std::pair { kSideChain, 240 } })
+    for (const auto& [source, expected] :
+         { std::pair { kInput, 240 }, std::pair { kNotes, 0 }, std::pair { kSideChain, 240 } })
     {
         p.setParameter (ParameterTable::kTrigger, valueOfStep (source, kNumTriggerSources));
         p.idleTick();
@@ -241,7 +242,8 @@ TEST (AudioTrigger, AnOlderBankLoadsWithNotesWhateverItsReservedSlotsHeld)
     for (auto& preset : bank->presets)
     {
         preset.version = 5;
-        for (const int slot : { ParameterTable::kTrigger, ParameterTable::kDetect, ParameterTable::kThreshold, ParameterTable::kHold })
+        for (const int slot :
+             { ParameterTable::kTrigger, ParameterTable::kDetect, ParameterTable::kThreshold, ParameterTable::kHold })
             preset.values[slot] = 0.9f;
     }
 

@@ -78,7 +78,8 @@ TEST (RenderTrigger, DrumHitsRestartTheWaveOnTheirSamplesInEveryBuild)
     ASSERT_EQ (hits.size(), loop.onsets.size());
 
     for (size_t k = 0; k < hits.size(); ++k)
-        ASSERT_TRUE (hits[k] >= loop.onsets[k] && hits[k] < loop.onsets[k] + 40) << "drum " << k << " found at " << hits[k];
+        ASSERT_TRUE (hits[k] >= loop.onsets[k] && hits[k] < loop.onsets[k] + 40)
+            << "drum " << k << " found at " << hits[k];
 
     const TriggerCase cases[] = {
         { "VST3, input", ToolRunner::vst3(), false, true },     { "LV2, input", ToolRunner::lv2(), false, true },

@@ -14,7 +14,7 @@ int Lookahead::lengthAt (double sampleRate) noexcept
     return std::clamp (samples, 1, kCapacity - 2 * kSubBlockSize);
 }
 
-void Lookahead::prepare (double sampleRate) noexcept
+void Lookahead::prepare (double sampleRate, bool wanted) noexcept
 {
     length = lengthAt (sampleRate);
 
@@ -24,7 +24,7 @@ void Lookahead::prepare (double sampleRate) noexcept
     writeIndex = 0;
     restartPending = false;
     // A new start: the delay starts empty, as in any plug-in with latency.
-    state = state == kOff || state == kFadingOut ? kOff : kOn;
+    state = wanted ? kOn : kOff;
 }
 
 void Lookahead::retarget (bool wanted) noexcept

@@ -21,8 +21,9 @@ public:
 
     Lookahead (Pair& audio, Signal& position) noexcept;
 
-    // The delay at this rate, in samples; forgets what the delay held.
-    void prepare (double sampleRate) noexcept;
+    // The delay at this rate, in samples; forgets what the delay held. A start with the
+    // delay wanted starts delayed, as the latency the host was told says.
+    void prepare (double sampleRate, bool wanted) noexcept;
     int getLength() const noexcept { return length; }
     static int lengthAt (double sampleRate) noexcept;
 

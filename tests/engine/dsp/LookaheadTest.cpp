@@ -24,7 +24,7 @@ struct Line
     {
         audio.second = audio.storage + kSubBlockSize;
         lookahead = std::make_unique<Lookahead> (audio, position);
-        lookahead->prepare (kRate);
+        lookahead->prepare (kRate, false);
     }
 
     // Runs x (both channels, and the position) through in slices; `wanted` per slice.
@@ -87,11 +87,21 @@ TEST (Lookahead, OnItDelaysByFiveMillisecondsAfterAFade)
     ASSERT_EQ (length, 240);
 
     const auto x = sine (9000, 440.0);
-    const auto y = line.run (x, [] (int) { return true; }, 512);
+    const auto y = line.run (
+        x, [] (int) { return true; }, 512);
 
     // Filling, then fading, then exactly the signal `length` samples before.
     for (int i = 3 * length; i < (int) x.size(); ++i)
         ASSERT_EQ (y[(size_t) i], x[(size_t) (i - length)]) << i;
+
+    // Prepared while wanted, it is late from the first sample, as the latency reported says.
+    Line started;
+    started.lookahead->prepare (kRate, true);
+    const auto z = started.run (
+        x, [] (int) { return true; }, 512);
+
+    for (int i = 0; i < (int) x.size(); ++i)
+        ASSERT_EQ (z[(size_t) i], i < length ? 0.0f : x[(size_t) (i - length)]) << i;
 }
 
 TEST (Lookahead, SwitchingOnAndOffWhilePlayingCrossFades)

@@ -14,8 +14,14 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr double kPi = 3.14159265358979323846;
 
-float thresholdValueOf (float db) { return (db + 60.0f) / 60.0f; }
-float holdValueOf (float ms) { return std::log (ms / 10.0f) / std::log (100.0f); }
+float thresholdValueOf (float db)
+{
+    return (db + 60.0f) / 60.0f;
+}
+float holdValueOf (float ms)
+{
+    return std::log (ms / 10.0f) / std::log (100.0f);
+}
 
 struct Settings
 {
@@ -118,8 +124,12 @@ TEST (TriggerDetector, HoldSetsTheShortestTimeBetweenHits)
 
 TEST (TriggerDetector, EitherChannelCountsAndTheBandsPickKickOrHat)
 {
-    const auto kick = signal (1.0, [] (double t) { return t > 0.1 ? 0.8 * std::sin (2 * kPi * 60 * t) * std::exp (-(t - 0.1) / 0.1) : 0.0; });
-    const auto hat = signal (1.0, [] (double t) { return t > 0.1 ? 0.5 * std::sin (2 * kPi * 9000 * t) * std::exp (-(t - 0.1) / 0.03) : 0.0; });
+    const auto kick = signal (1.0, [] (double t) {
+        return t > 0.1 ? 0.8 * std::sin (2 * kPi * 60 * t) * std::exp (-(t - 0.1) / 0.1) : 0.0;
+    });
+    const auto hat = signal (1.0, [] (double t) {
+        return t > 0.1 ? 0.5 * std::sin (2 * kPi * 9000 * t) * std::exp (-(t - 0.1) / 0.03) : 0.0;
+    });
     const std::vector<float> silence (kick.size(), 0.0f);
 
     EXPECT_EQ (hitsOf (silence, {}, &kick).size(), 1u) << "the right channel alone";
