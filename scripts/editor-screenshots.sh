@@ -53,11 +53,13 @@ grab () {
     echo "$file"
 }
 
-# VST 2 in our own host: 100 %, and 200 % as a HiDPI host asks for it.
+# VST 2 in our own host: 100 %, and 200 % as a HiDPI host asks for it. The input triggers
+# ("Trigger" = Input, threshold -24 dB, hold 50 ms), so the trigger meter shows the test
+# signal's drums.
 settings 1
-"$build_dir/wobblor-editorshot" "$artefacts/VST/Wobblor2.so" "$work/vst2-100.ppm" --seconds 3
+"$build_dir/wobblor-editorshot" "$artefacts/VST/Wobblor2.so" "$work/vst2-100.ppm" --seconds 3 --set 7=0.5 --set 13=0.6 --set 15=0.35
 convert "$work/vst2-100.ppm" "$out/editor-vst2-100.png" && echo "$out/editor-vst2-100.png"
-"$build_dir/wobblor-editorshot" "$artefacts/VST/Wobblor2.so" "$work/vst2-200.ppm" --seconds 3 --host-scale 2
+"$build_dir/wobblor-editorshot" "$artefacts/VST/Wobblor2.so" "$work/vst2-200.ppm" --seconds 3 --host-scale 2 --set 7=0.5 --set 13=0.6 --set 15=0.35
 convert "$work/vst2-200.ppm" "$out/editor-vst2-200.png" && echo "$out/editor-vst2-200.png"
 
 # LV2 in jalv.gtk3, and the Standalone, at the sizes a user picks in the editor.

@@ -45,6 +45,8 @@ void Knob::setName (const juce::String& text)
     if (nameLabel == nullptr)
     {
         nameLabel = addLabel (1, frameSize, 11);
+        // A name a little wider than the knob ("Threshold") is set narrower, not cut.
+        nameLabel->setMinimumHorizontalScale (0.9f);
         colourLabels();
     }
 

@@ -16,6 +16,8 @@
 #include "editor/ImagePanel.h"
 #include "editor/Menu.h"
 #include "editor/Palette.h"
+#include "editor/TriggerLamp.h"
+#include "editor/TriggerMeter.h"
 #include "editor/wave/WaveControl.h"
 #include "engine/events/EventIds.h"
 #include "editor/EditorEventIds.h"
@@ -58,9 +60,43 @@ const char* const kSmoothTip =
     "to avoid clicks. Slower movements of the waveform pass unchanged.\n\n"
     "A value of Off (0 ms) turns smoothing off.";
 
+const char* const kTriggerTip =
+    "Choose what restarts the LFO.\n\n"
+    "Notes: the MIDI notes the plugin receives.\n"
+    "Input: hits in the audio you process, e.g. a drum loop.\n"
+    "Side-chain: hits in the host's side-chain input. VST 2 has no side-chain, so there it listens to the input.\n\n"
+    "A hit restarts the waveform like a note, so use a \"Retrig.\" or \"1-Shot\" mode. The audio sources add "
+    "5 ms of latency, which your host compensates. The lamp lights on each hit.";
+
+const char* const kDetectTip =
+    "Choose what the trigger listens to: \"Full Range\" hears the whole signal, \"Lows\" the kick and bass, "
+    "\"Highs\" the hi-hats and snares.";
+
+const char* const kThresholdTip =
+    "Set how loud a hit must be to restart the LFO.\n\n"
+    "Watch the meter while the music plays and set the line just under the peaks you want to trigger on. "
+    "Whatever reaches past the line lights up.";
+
+const char* const kHoldTip =
+    "Set the shortest time between two restarts. Raise it if one drum hit, or a ringing sound, restarts the "
+    "LFO more than once.";
+
+const char* const kTriggerLampTip = "Lights up on each hit that restarts the LFO.";
+
+const char* const kTriggerMeterTip =
+    "The level the trigger hears, from -60 dB at the left to 0 dB at the right. The white line is the threshold: "
+    "peaks right of it restart the LFO.";
+
 // Beside "Mix", on its row: "Phase" to its left and "Smooth" to its right.
 constexpr int kPhaseKnobX = 360;
 constexpr int kSmoothKnobX = 470;
+
+// The trigger section, between the output knobs and the info panel: the source menu on the
+// heading's row, the knobs in the "Mix" and "Smooth" columns, the band menu and the meter
+// left of them.
+constexpr int kTriggerRowY = 276;
+constexpr int kTriggerKnobY = 297;
+constexpr int kColumnLeft = 335;
 } // namespace
 
 AudioEditor::AudioEditor (AudioProcessor& p) : StandardWidgetBuilder (p), owner (p)
@@ -92,6 +128,7 @@ AudioEditor::AudioEditor (AudioProcessor& p) : StandardWidgetBuilder (p), owner 
                             "oscilloscope's default zooming.");
 
     addToolbar();
+    addTriggerSection();
     addAboutScreen();
     addTipView();
     addUpdateLink();
@@ -183,6 +220,41 @@ void AudioEditor::setPlayPosition (float phase, float frequency)
 {
     if (auto* view = waveView.load (std::memory_order_acquire))
         view->setPlayPosition (phase, frequency);
+}
+
+void AudioEditor::setTriggerLevel (float level, bool hit)
+{
+    if (auto* meter = triggerMeter.load (std::memory_order_acquire))
+        meter->post (level, hit);
+}
+
+void AudioEditor::addTriggerSection()
+{
+    using namespace WobblorImages;
+    // Its right edge in line with the MIDI channel menu's.
+    auto* source = addParameterMenu (ParameterTable::kTrigger, 406, kTriggerRowY, menu_wide_png, menu_wide_pngSize, 4,
+                                     kTriggerTip);
+
+    auto* lamp = new TriggerLamp (this);
+    lamp->setTip (kTriggerLampTip);
+    lamp->setTopLeftPosition (source->getRight() + 3, kTriggerRowY + (source->getHeight() - lamp->getHeight()) / 2);
+    lamp->setVisible (true);
+    background->addChildComponent (lamp);
+
+    addParameterKnob (ParameterTable::kThreshold, 415, kTriggerKnobY, kThresholdTip);
+    addParameterKnob (ParameterTable::kHold, kSmoothKnobX, kTriggerKnobY, kHoldTip);
+    addParameterMenu (ParameterTable::kDetect, kColumnLeft, kTriggerKnobY, menu_medium_png, menu_medium_pngSize, 4,
+                      kDetectTip);
+
+    // Under the band menu, its bottom in line with the knobs' dials.
+    auto* meter = new TriggerMeter (this, ParameterTable::kThreshold);
+    meter->setTip (kTriggerMeterTip);
+    meter->setLamp (lamp);
+    meter->setTopLeftPosition (kColumnLeft, kTriggerKnobY + 20);
+    meter->setVisible (true);
+    background->addChildComponent (meter);
+    addControl (ParameterTable::kThreshold, meter);
+    triggerMeter.store (meter, std::memory_order_release);
 }
 
 void AudioEditor::addToolbar()
@@ -339,6 +411,14 @@ void AudioEditor::editorStepChanged (int index, int step)
         setControlsEnabled (m.speed.index, step >= 3 && step <= 5);
         // A one-shot cycle always starts at the beginning of the wave.
         setControlsEnabled (m.phase.index, step != 2 && step != 5);
+    }
+    else if (index == m.trigger.index)
+    {
+        // Notes need no detector: its settings and meter rest.
+        const bool listens = step > 0;
+        setControlsEnabled (m.detect.index, listens);
+        setControlsEnabled (m.threshold.index, listens);
+        setControlsEnabled (m.hold.index, listens);
     }
     else if (index == m.midiIn->index)
     {

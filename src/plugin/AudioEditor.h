@@ -8,6 +8,7 @@ namespace wobblor
 {
 
 class AudioProcessor;
+class TriggerMeter;
 class WaveControl;
 
 // The plug-in window: every control of the product at its place on the background.
@@ -24,6 +25,8 @@ public:
     void editorStepChanged (int index, int step) override;
     // Audio thread: hands the oscillator's position to the wave view.
     void setPlayPosition (float phase, float frequency) override;
+    // Audio thread: hands the detector's level and hits to the meter.
+    void setTriggerLevel (float level, bool hit) override;
 
     // The window's size: the user's choice (100, 150 or 200 %, remembered per user) times
     // the scale the host reports for its screen.
@@ -44,6 +47,7 @@ private:
     void showUsedWave();
     void addWaveView();
     void addToolbar();
+    void addTriggerSection();
 
     void applyScale();
     void showScaleMenu();
@@ -51,6 +55,7 @@ private:
     AudioProcessor& owner;
     // Set before the processor links this editor, read by the audio thread.
     std::atomic<WaveControl*> waveView { nullptr };
+    std::atomic<TriggerMeter*> triggerMeter { nullptr };
     float userScale = 1.0f;
     float hostScale = 1.0f;
 };

@@ -18,6 +18,7 @@ namespace
         bool sideBySide, alpha;
     };
 
+    // clang-format off
     const ExpectedImage expectedImages[] = {
         { "background",     525, 633,   1, false, false },
         { "splash",         525, 633,   1, false, false },
@@ -42,9 +43,11 @@ namespace
         { "logo_product",    90,  21,   1, false, false },
         { "menu_used_wave",  60,  15,   2, false, true },
         { "menu_wide",       84,  15,   4, false, true },
+        { "menu_medium",     70,  15,   4, false, true },
         { "menu_narrow",     35,  15,   4, false, true },
         { "point",           16,  16,   1, false, true },
     };
+    // clang-format on
 
     juce::String fileName (const char* name, int scale)
     {

@@ -177,11 +177,13 @@ namespace
 
 std::vector<Sheet> controlSheets()
 {
+    // clang-format off
     return {
         knobSheet ("knob", enabledKnob),
         knobSheet ("knob_disabled", disabledKnob),
         fieldSheet ("menu_used_wave", 60, 2),
         fieldSheet ("menu_wide", 84, 4),
+        fieldSheet ("menu_medium", 70, 4),
         fieldSheet ("menu_narrow", 35, 4),
         { "switch", 16, 150, 10, true, false, [] (juce::Graphics& g, int frame) { paintSwitch (g, frame); } },
         { "show_wave", 17, 16, 3, false, true, [] (juce::Graphics& g, int frame) { paintShowWave (g, frame); } },
@@ -189,6 +191,7 @@ std::vector<Sheet> controlSheets()
         { "tick", 10, 10, 1, false, true, [] (juce::Graphics& g, int) { paintTick (g); } },
         { "point", 16, 16, 1, false, true, [] (juce::Graphics& g, int) { paintPoint (g); } },
     };
+    // clang-format on
 }
 
 } // namespace artwork

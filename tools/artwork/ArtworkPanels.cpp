@@ -89,6 +89,17 @@ namespace
         g.drawRoundedRectangle (panel.toFloat().reduced (0.5f), 3.0f, 1.0f);
     }
 
+    // The trigger meter's dB scale, under its ticks and on the row of the knobs' names.
+    void paintTriggerScale (juce::Graphics& g)
+    {
+        const float left = 336.0f, span = 68.0f, baseline = 340.0f;
+        // Every other tick (12 dB apart), the last one left out: the "Threshold" name right
+        // beside it needs the room, and its value says dB.
+        drawCaption (g, "-60", (float) columnLeft, baseline, 7.5f, false, shade::caption);
+        drawCaption (g, "-36", left + 0.4f * span, baseline, 7.5f, false, shade::caption, Align::centre);
+        drawCaption (g, "-12", left + 0.8f * span, baseline, 7.5f, false, shade::caption, Align::centre);
+    }
+
     void paintBackground (juce::Graphics& g, bool litLogos)
     {
         paintBody (g, window);
@@ -111,6 +122,10 @@ namespace
         rowCaption (g, "Note", 155);
 
         sectionTitle (g, "Output", 199);
+
+        // The source menu takes the rest of the title's row.
+        sectionTitle (g, "Trigger", 286, 401);
+        paintTriggerScale (g);
 
         sectionTitle (g, "Info", 366);
         paintTipPanel (g);

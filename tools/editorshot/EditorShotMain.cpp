@@ -3,7 +3,7 @@
 // signal through the plug-in with the transport running, and saves what the window shows.
 //
 //     wobblor-editorshot <plugin.so> <out.ppm> [--program N] [--seconds S] [--host-scale F]
-//                        [--no-editor] [--expect-wave] [--wheel-check]
+//                        [--no-editor] [--expect-wave] [--wheel-check] [--set INDEX=VALUE]...
 //
 // Needs a display (Xvfb will do). The picture is a binary PPM; convert it as you like.
 // --no-editor plays the same audio without opening the editor (to compare CPU time);
@@ -11,6 +11,8 @@
 // --wheel-check turns the mouse wheel one notch (a real X11 pointer event) over the scope's
 // zoom button and over the "Mix" knob, and fails unless both move their value by the same
 // step.
+// --set sets a parameter before the audio starts, e.g. "--set 7=0.5" lets the input trigger,
+// so the trigger meter has something to show.
 
 #include "VstHost.h"
 
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -129,6 +132,7 @@ int main (int argc, char** argv)
     double seconds = 2.0;
     float hostScale = 0.0f;
     bool withEditor = true, expectWave = false, wheelCheck = false;
+    std::vector<std::pair<int, float>> settings;
     for (int i = 3; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -139,6 +143,11 @@ int main (int argc, char** argv)
         else if (arg == "--no-editor") withEditor = false;
         else if (arg == "--expect-wave") expectWave = true;
         else if (arg == "--wheel-check") wheelCheck = true;
+        else if (arg == "--set" && hasValue && std::strchr (argv[i + 1], '=') != nullptr)
+        {
+            const char* setting = argv[++i];
+            settings.emplace_back (std::atoi (setting), (float) std::atof (std::strchr (setting, '=') + 1));
+        }
         else { std::fprintf (stderr, "unknown argument: %s\n", arg.c_str()); return 2; }
     }
 
@@ -171,6 +180,8 @@ int main (int argc, char** argv)
     host.setSampleRate (rate);
     host.setBlockSize (block);
     host.setProgram (program);
+    for (auto [index, value] : settings)
+        host.setParameter (index, value);
     host.resume();
 
     VstHost::Transport transport;
