@@ -60,8 +60,7 @@ struct TriggerSection : public ::testing::Test
     std::vector<T*> all()
     {
         std::vector<T*> found;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-        {
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
             if (auto* t = dynamic_cast<T*> (&c))
                 found.push_back (t);
             for (auto* child : c.getChildren())
@@ -178,8 +177,7 @@ TEST_F (TriggerSection, TheThresholdLineFollowsTheThresholdParameter)
     hostValue (ParameterTable::kTrigger, valueOfStep (1, 3));
 
     // The line is the only thing in the meter's bottom row.
-    auto lineX = [&]
-    {
+    auto lineX = [&] {
         const auto image = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt (x, image.getHeight() - 1).getBrightness() > 0.5f)
@@ -209,9 +207,12 @@ TEST_F (TriggerSection, TheThresholdLineFollowsTheThresholdParameter)
 TEST_F (TriggerSection, ControlsSitInTheBandAndCoverNoOtherControl)
 {
     std::vector<juce::Component*> section = {
-        controlFor<Menu> (ParameterTable::kTrigger),  controlFor<Menu> (ParameterTable::kDetect),
-        controlFor<Knob> (ParameterTable::kThreshold), controlFor<Knob> (ParameterTable::kHold),
-        &meter(),                                      &lamp(),
+        controlFor<Menu> (ParameterTable::kTrigger),
+        controlFor<Menu> (ParameterTable::kDetect),
+        controlFor<Knob> (ParameterTable::kThreshold),
+        controlFor<Knob> (ParameterTable::kHold),
+        &meter(),
+        &lamp(),
     };
 
     // Below the output knobs, above the info heading; right edge that of the "Smooth" knob.
@@ -244,8 +245,7 @@ TEST_F (TriggerSection, ControlsSitInTheBandAndCoverNoOtherControl)
 
 TEST_F (TriggerSection, DetectorSettingsRestWhileNotesTrigger)
 {
-    auto enabled = [&]
-    {
+    auto enabled = [&] {
         return std::vector<bool> { controlFor<Menu> (ParameterTable::kDetect)->isEnabled(),
                                    controlFor<Knob> (ParameterTable::kThreshold)->isEnabled(),
                                    controlFor<Knob> (ParameterTable::kHold)->isEnabled(), meter().isEnabled() };
@@ -330,15 +330,14 @@ TEST_F (TriggerSectionOnADisplay, ClickingTheSourceMenuAndChoosingInputSetsTheTr
     popup->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     popup->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    EXPECT_TRUE (dispatchMessagesUntil (
-        [&] { return stepOfValue (p.getParameter (ParameterTable::kTrigger), 3) == 1; },
-        std::chrono::milliseconds (5000)));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return stepOfValue (p.getParameter (ParameterTable::kTrigger), 3) == 1; },
+                                        std::chrono::milliseconds (5000)));
     EXPECT_EQ (source->getText(), "Input");
 
     tick();
     EXPECT_TRUE (controlFor<Knob> (ParameterTable::kThreshold)->isEnabled());
     source->setLookAndFeel (&editor->getLayout());
 }
-} // namespace
+}   // namespace
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -252,7 +252,8 @@ TEST (AudioTrigger, AnOlderBankLoadsWithNotesWhateverItsReservedSlotsHeld)
     q.prepareToPlay (kRate, kBlock);
     q.idleTick();
     EXPECT_EQ (q.getParameter (ParameterTable::kTrigger), 0.0f);
-    EXPECT_EQ (q.getParameter (ParameterTable::kThreshold), 0.0f);
+    EXPECT_EQ (q.getParameter (ParameterTable::kThreshold), 0.6f);
+    EXPECT_EQ (q.getParameter (ParameterTable::kHold), ParameterTable::kHoldDefault);
     EXPECT_EQ (q.getLatencySamples(), 0);
 }
 

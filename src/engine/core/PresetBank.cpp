@@ -109,9 +109,13 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
 
         case 6:
             // The audio trigger's slots were reserved before, yet a host could write any
-            // value into them: an older program always plays from notes, detector off.
-            for (const int slot : { 7, 12, 13, 15 })
-                setValue (dst, slot, 0.0f);
+            // value into them: an older program always plays from notes (7, 12: step 0),
+            // its detector waiting at -24 dB (13) with a 50 ms hold (15) for a user who
+            // turns it on.
+            setValue (dst, 7, 0.0f);
+            setValue (dst, 12, 0.0f);
+            setValue (dst, 13, 0.6f);
+            setValue (dst, 15, 0.349485f);
             break;
 
         default:

@@ -174,7 +174,12 @@ TEST (FactoryBankTest, ConvertsToTheListedPresets)
         EXPECT_EQ (v[6], 0.0f) << "Phase";
         EXPECT_EQ (v[17], 0.0f) << "Smooth";
 
-        for (int k : { 6, 7, 12, 13, 15, 17, 18, 19, 20, 21, 22, 23 })
+        EXPECT_EQ (v[7], 0.0f) << "Trigger: Notes";
+        EXPECT_EQ (v[12], 0.0f) << "Detect: Full Range";
+        EXPECT_EQ (v[13], 0.6f) << "Threshold: -24 dB";
+        EXPECT_EQ (v[15], 0.349485f) << "Hold: 50 ms";
+
+        for (int k : { 18, 19, 20, 21, 22, 23 })
             EXPECT_EQ (v[k], 0.0f) << "reserved index " << k;
 
         for (int k = 624; k < 1224; ++k)
@@ -307,14 +312,14 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 5, 6, 0.25f, 6, 0.25f },   // later presets keep them
         { 5, 17, 0.5f, 17, 0.5f },
         // The audio trigger's slots were reserved before version 6: older presets always
-        // play from notes with the detector off, whatever a host left in them.
+        // play from notes, whatever a host left in them, the detector set to -24 dB and 50 ms.
         { 5, 7, 0.9f, 7, 0.0f },
         { 5, 12, 0.9f, 12, 0.0f },
-        { 5, 13, 0.9f, 13, 0.0f },
-        { 5, 15, 0.9f, 15, 0.0f },
+        { 5, 13, 0.9f, 13, 0.6f },
+        { 5, 15, 0.9f, 15, 0.349485f },
         { 4, 7, 1.0f, 7, 0.0f },
-        { 2, 15, 0.5f, 15, 0.0f },
-        { 0, 13, 0.5f, 13, 0.0f },
+        { 2, 15, 0.5f, 15, 0.349485f },
+        { 0, 13, 0.5f, 13, 0.6f },
         { 6, 7, 0.5f, 7, 0.5f },   // current presets keep the trigger
         { 6, 15, 0.25f, 15, 0.25f },
     };
@@ -478,6 +483,8 @@ TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
             empty.values[9] = 0.05882353f;
             empty.values[14] = 0.3846154f;
             empty.values[16] = 1.0f;
+            empty.values[13] = 0.6f;
+            empty.values[15] = 0.349485f;
         }
 
         auto out = filledBank (0xEE);
