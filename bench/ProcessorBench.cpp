@@ -109,7 +109,7 @@ void ProcessorBlockSmooth (benchmark::State& state)
 }
 
 // A block with the sound as the trigger (source 1: detector and lookahead at work, in
-// the full range (band 0) or through the lows filter (1)) against one with notes (0), on
+// the full range (band 0), the lows (1) or the highs (2)) against one with notes (0), on
 // noise whose every eighth block is loud, "Hertz Retrig." at 2 Hz. With notes, a note-on
 // starts each loud block: both restart the wave as often, only the trigger differs.
 void ProcessorBlockTrigger (benchmark::State& state)
@@ -126,7 +126,7 @@ void ProcessorBlockTrigger (benchmark::State& state)
     processor.setParameter (ParameterTable::kSpeedType, 4.0f / 7.0f);
     processor.setParameter (ParameterTable::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
     processor.setParameter (ParameterTable::kTrigger, state.range (0) != 0 ? 1.0f / 3.0f : 0.0f);
-    processor.setParameter (ParameterTable::kDetect, state.range (1) != 0 ? 1.0f / 3.0f : 0.0f);
+    processor.setParameter (ParameterTable::kDetect, valueOfStep ((int) state.range (1), kNumDetectBands));
     processor.setParameter (ParameterTable::kThreshold, 0.9f);   // -6 dB
     int block = 0;
 
@@ -205,7 +205,7 @@ BENCHMARK (PlainCopy);
 BENCHMARK (ProcessorBlock);
 BENCHMARK (ProcessorBlockWithAUsedWaveChange);
 BENCHMARK (ProcessorBlockSmooth)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "smooth", "retrigger" });
-BENCHMARK (ProcessorBlockTrigger)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->ArgNames ({ "source", "lows" });
+BENCHMARK (ProcessorBlockTrigger)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 1, 2 })->ArgNames ({ "source", "band" });
 BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (IdleTickLongestBlockWait)->Unit (benchmark::kMillisecond)->Iterations (200);
 

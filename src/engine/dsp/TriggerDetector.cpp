@@ -23,7 +23,7 @@ constexpr double kChunkSeconds = 0.005;
 // Where "Lows" ends (a kick's body lies below) and the rate its filter runs at, and
 // where "Highs" reaches full level (a hi-hat's sizzle, a snare's crack).
 constexpr double kLowsHz = 150.0;
-constexpr double kLowsRate = 3000.0;
+constexpr double kLowsRate = 2000.0;
 constexpr double kHighsHz = 8000.0;
 // Added to the low-pass's input: in silence its memory settles near this instead of
 // decaying through denormals, which are slow on x86. Far below any threshold.
@@ -54,9 +54,8 @@ float sumOf (const float* x, int n) noexcept
         __m128 v = _mm_loadu_ps (x);
         for (i = 4; i + 4 <= n; i += 4)
             v = _mm_add_ps (v, _mm_loadu_ps (x + i));
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, v);
-        sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+        v = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        sum = _mm_cvtss_f32 (_mm_add_ss (v, _mm_shuffle_ps (v, v, 1)));
     }
 #endif
     for (; i < n; ++i)
@@ -72,9 +71,8 @@ float maxOf (const float* x, int n) noexcept
     __m128 v = _mm_setzero_ps();
     for (; i + 4 <= n; i += 4)
         v = _mm_max_ps (v, _mm_loadu_ps (x + i));
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, v);
-    m = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    v = _mm_max_ps (v, _mm_movehl_ps (v, v));
+    m = _mm_cvtss_f32 (_mm_max_ss (v, _mm_shuffle_ps (v, v, 1)));
 #endif
     for (; i < n; ++i)
         m = std::max (m, x[i]);
@@ -102,7 +100,7 @@ void TriggerDetector::reset() noexcept
     lowState[0] = lowState[1] = {};
     groupFill = 0;
     groupSum[0] = groupSum[1] = 0.0f;
-    std::fill (&history[0][0], &history[0][0] + 2 * 2 * kMaxStride, 0.0f);
+    std::fill (&history[0][0], &history[0][0] + 2 * kMaxStride, 0.0f);
     std::fill (std::begin (chunkPeaks), std::end (chunkPeaks), 0.0f);
     chunkIndex = 0;
     chunkFill = 0;
@@ -158,9 +156,10 @@ void TriggerDetector::updateFilters() noexcept
     lowPass.a1 = (float) (-2.0 * cosW / a0);
     lowPass.a2 = (float) ((1.0 - alpha) / a0);
 
-    // x[n] - 2 x[n-d] + x[n-2d] has the gain 4 sin² (pi f d / fs).
+    // x[n] - x[n-d] has the gain 2 sin (pi f d / fs): 6 dB an octave, a kick's body
+    // 40 dB down.
     const double s = std::sin (std::min (0.5 * kPi, kPi * kHighsHz * stride / sampleRate));
-    highGain = (float) (1.0 / (4.0 * s * s));
+    highGain = (float) (1.0 / (2.0 * s));
 }
 
 int TriggerDetector::process (const float* left, const float* right, int n, int* hits, int maxHits) noexcept
@@ -196,28 +195,55 @@ int TriggerDetector::levelsOf (const float* left, const float* right, int n) noe
 
 void TriggerDetector::highsOf (const float* left, const float* right, int n) noexcept
 {
-    const int reach = 2 * stride;
+    const int d = stride;
     const float* inputs[2] = { left, right };
+    const float g = highGain;
     float* const out = levels;
 
+    // Channel by channel: x[i] - x[i-d], scaled, the louder kept.
     for (int c = 0; c < 2; ++c)
     {
-        // The channel after the last `reach` samples before it.
-        float* const line = lines[c];
-        std::copy (history[c], history[c] + reach, line);
-        std::copy (inputs[c], inputs[c] + n, line + reach);
-        const float* const now0 = line + reach;
-        const float* const back1 = line + stride;
-        const float g = highGain;
+        const float* const x = inputs[c];
+        float* const keep = history[c];   // the `d` samples before x, oldest first
+        const int head = std::min (n, d);
+        int i = 0;
 
-        if (c == 0)
-            for (int i = 0; i < n; ++i)
-                out[i] = std::abs (g * (now0[i] - 2.0f * back1[i] + line[i]));
+        for (; i < head; ++i)
+        {
+            const float y = std::abs (g * (x[i] - keep[i]));
+            out[i] = c == 0 ? y : std::max (out[i], y);
+        }
+
+#if WOBBLOR_DETECTOR_SSE
+        const __m128 sign = _mm_set1_ps (-0.0f);
+        const __m128 gain = _mm_set1_ps (g);
+
+        for (; i + 4 <= n; i += 4)
+        {
+            __m128 y =
+                _mm_andnot_ps (sign, _mm_mul_ps (gain, _mm_sub_ps (_mm_loadu_ps (x + i), _mm_loadu_ps (x + i - d))));
+            if (c != 0)
+                y = _mm_max_ps (_mm_loadu_ps (out + i), y);
+            _mm_storeu_ps (out + i, y);
+        }
+#endif
+
+        for (; i < n; ++i)
+        {
+            const float y = std::abs (g * (x[i] - x[i - d]));
+            out[i] = c == 0 ? y : std::max (out[i], y);
+        }
+
+        // The last `d` samples, for the next call.
+        if (n >= d)
+        {
+            std::copy (x + n - d, x + n, keep);
+        }
         else
-            for (int i = 0; i < n; ++i)
-                out[i] = std::max (out[i], std::abs (g * (now0[i] - 2.0f * back1[i] + line[i])));
-
-        std::copy (line + n, line + n + reach, history[c]);
+        {
+            std::copy (keep + n, keep + d, keep);
+            std::copy (x, x + n, keep + d - n);
+        }
     }
 }
 

@@ -77,16 +77,15 @@ private:
     // Lows: the mean of each group of `decimation` samples through a low-pass at that rate.
     Biquad lowPass;
     FilterState lowState[2];
-    int decimation = 16;
+    int decimation = 24;
     int groupFill = 0;
     float groupSum[2] = {};
-    // Highs: a second difference over `stride` samples, scaled to unity near 8 kHz.
+    // Highs: the difference over `stride` samples, scaled to unity near 8 kHz.
     int stride = 1;
     float highGain = 1.0f;
-    float history[2][2 * kMaxStride] = {};
+    float history[2][kMaxStride] = {};
 
     float levels[kSlice] = {};
-    float lines[2][kSlice + 2 * kMaxStride] = {};
 
     // The level's window: the peaks of its last few chunks and of the one being filled.
     float chunkPeaks[kChunks] = {};
