@@ -179,7 +179,7 @@ void AudioProcessor::passBypassed (juce::AudioBuffer<float>& buffer)
     // The lookahead's audio is late by the latency the host compensates: bypassed, it stays
     // as late, or the host would play it early. The pan position holds where it was.
     auto& lookahead = *tone->lookahead;
-    const bool wanted = model->trigger.getStep() != 0;
+    const bool wanted = model->soundTriggers();
 
     if (! wanted && ! lookahead.isActive())
         return;
@@ -204,7 +204,7 @@ int AudioProcessor::wantedLatency()
 {
     // From the stored value, not the engine's, so a host reads it right after setting it.
     const int source = stepOfValue (getParameter (ParameterTable::kTrigger), kNumTriggerSources);
-    return source != 0 ? Lookahead::lengthAt (context->sampleRate) : 0;
+    return source != kTriggerNotes ? Lookahead::lengthAt (context->sampleRate) : 0;
 }
 
 int AudioProcessor::findHits (juce::AudioBuffer<float>& buffer, int offset, int n, int* positions, int maxHits)
@@ -212,7 +212,7 @@ int AudioProcessor::findHits (juce::AudioBuffer<float>& buffer, int offset, int 
     auto& m = *model;
     const int source = m.trigger.getStep();
 
-    if (source == 0 || n <= 0)
+    if (source == kTriggerNotes || n <= 0)
         return 0;
 
     detector.setBand (m.detect.getStep());
@@ -224,7 +224,8 @@ int AudioProcessor::findHits (juce::AudioBuffer<float>& buffer, int offset, int 
     int left = 0;
     int right = 1;
 
-    if (source == 2 && sideChainChannels > 0 && sideChainFirst + sideChainChannels <= buffer.getNumChannels())
+    if (source == kTriggerSideChain && sideChainChannels > 0
+        && sideChainFirst + sideChainChannels <= buffer.getNumChannels())
     {
         left = sideChainFirst;
         right = sideChainFirst + sideChainChannels - 1;

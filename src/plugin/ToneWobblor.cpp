@@ -51,7 +51,7 @@ void ToneWobblor::render (int numSamples)
     lfo->render (numSamples);
     panSmoother->process (numSamples);
     // Hits are only known ahead with an audio trigger; notes alone need no delay.
-    lookahead->process (numSamples, model->trigger.getStep() != 0);
+    lookahead->process (numSamples, model->soundTriggers());
     panner->render (numSamples);
 }
 

@@ -19,15 +19,12 @@ constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 constexpr float kFloor = 0.01f;   // -40 dB under everything: the pan position can be read
 
-enum Source
-{
-    kNotes = 0,
-    kInput,
-    kSideChain
-};
+constexpr auto kNotes = kTriggerNotes;
+constexpr auto kInput = kTriggerInput;
+constexpr auto kSideChain = kTriggerSideChain;
 
 // The factory "Left to Right" under "Beat Retrig.", Smooth off, with the given trigger.
-void setUp (ProcessorProbe& p, Source source, bool sideChainBus = false)
+void setUp (ProcessorProbe& p, TriggerSource source, bool sideChainBus = false)
 {
     if (sideChainBus)
     {
@@ -257,4 +254,31 @@ TEST (AudioTrigger, AnOlderBankLoadsWithNotesWhateverItsReservedSlotsHeld)
     EXPECT_EQ (q.getLatencySamples(), 0);
 }
 
+TEST (AudioTrigger, HitsOnASlicesFirstSampleWithAWaveThatHoldsStill)
+{
+    // "Hard Left": one point, so the oscillator writes a constant, and a hit at a slice's
+    // first sample renders an empty segment before it.
+    ProcessorProbe p;
+    p.setCurrentProgram (2);
+    p.setParameter (ParameterTable::kSpeedType, valueOfStep (1, kNumSpeedTypes));
+    p.setParameter (ParameterTable::kTrigger, valueOfStep (kTriggerInput, kNumTriggerSources));
+    p.setParameter (ParameterTable::kThreshold, 0.6f);
+    p.setParameter (ParameterTable::kHold, 0.0f);
+    p.prepareToPlay (kRate, kBlock);
+
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        buffer.clear();
+        if (block % 4 == 0)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, 0, 0.9f);
+
+        p.process (buffer);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < kBlock; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << block;
+    }
+}
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -16,8 +16,15 @@ constexpr int kNumLoopLengths = 18;
 constexpr int kMidiChannelSteps = 17;
 constexpr int kMidiOctaveSteps = 12;
 constexpr int kMidiNoteSteps = 12;
-// What restarts the wave besides nothing: notes (0), hits in the input (1) or in the
-// side-chain (2); and the hit detector's bands (full range, lows, highs).
+// What restarts the wave: notes, hits in the input or hits in the side-chain; and the
+// hit detector's bands (full range, lows, highs).
+enum TriggerSource
+{
+    kTriggerNotes = 0,
+    kTriggerInput,
+    kTriggerSideChain
+};
+
 constexpr int kNumTriggerSources = 3;
 constexpr int kNumDetectBands = 3;
 
@@ -60,6 +67,9 @@ struct EngineModel
     ParameterEntry detect { kNumDetectBands };
     ParameterEntry threshold;
     ParameterEntry hold;
+
+    // Whether hits in the sound restart the wave (and the lookahead delays it).
+    bool soundTriggers() const noexcept { return trigger.getStep() != kTriggerNotes; }
 
     float* inputLeft() noexcept    { return input.storage; }
     float* inputRight() noexcept   { return input.second; }

@@ -85,6 +85,11 @@ void Lookahead::retarget (bool wanted) noexcept
 
 void Lookahead::process (int n, bool wanted) noexcept
 {
+    // An empty segment comes before a note or hit at a slice's first sample: nothing to
+    // delay, and a restart asked for after it belongs to the next one.
+    if (n <= 0)
+        return;
+
     if (state == kOff && ! wanted)
     {
         restartPending = false;
@@ -99,7 +104,7 @@ void Lookahead::process (int n, bool wanted) noexcept
 
     float* const channels[kChannels] = { audio.target, audio.second, position.target };
 
-    if (restartPending && state == kOn && n > 0)
+    if (restartPending && state == kOn)
         glide (position.target[0]);
 
     restartPending = false;

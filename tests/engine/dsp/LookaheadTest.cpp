@@ -117,6 +117,23 @@ TEST (Lookahead, SwitchingOnAndOffWhilePlayingCrossFades)
     EXPECT_LE (largestStep (y), largestStep (x) + 2.0f * 0.8f / (float) length + 1.0e-6f);
 }
 
+TEST (Lookahead, AnEmptySegmentWithAConstantPositionTouchesNothing)
+{
+    // A note or hit at a slice's first sample renders an empty segment first; with a wave
+    // that holds still the position is a constant, not a run of values.
+    Line line;
+    line.lookahead->prepare (kRate, true);
+    line.position.setConstant (0.25f);
+    line.lookahead->process (0, true);
+    EXPECT_FALSE (line.position.varying);
+
+    line.lookahead->restartAhead();
+    line.lookahead->process (0, true);
+    line.lookahead->process (4, true);
+    EXPECT_EQ (line.position.target[0], 0.0f) << "the delay's first, empty sample";
+    EXPECT_TRUE (line.position.varying);
+}
+
 TEST (Lookahead, ARestartTurnsThePositionsStillQueuedIntoAGlide)
 {
     Line line;
