@@ -281,4 +281,27 @@ TEST (AudioTrigger, HitsOnASlicesFirstSampleWithAWaveThatHoldsStill)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << "block " << block;
     }
 }
+TEST (AudioTrigger, ABypassedBlockIsAsLateAsTheLatencySays)
+{
+    for (const auto source : { kTriggerNotes, kTriggerInput })
+    {
+        ProcessorProbe p;
+        p.setParameter (ParameterTable::kTrigger, valueOfStep (source, kNumTriggerSources));
+        p.processSilence (kBlock);   // the trigger reaches the engine
+        p.prepareToPlay (kRate, kBlock);
+        const int latency = p.getLatencySamples();
+
+        juce::AudioBuffer<float> buffer (2, kBlock);
+        buffer.clear();
+        buffer.setSample (0, 10, 1.0f);
+        buffer.setSample (1, 10, 1.0f);
+        juce::MidiBuffer midi;
+        p.processBlockBypassed (buffer, midi);
+
+        EXPECT_EQ (latency, source == kTriggerNotes ? 0 : Lookahead::lengthAt (kRate));
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (buffer.getSample (c, 10 + latency), 1.0f) << "source " << source << ", channel " << c;
+    }
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

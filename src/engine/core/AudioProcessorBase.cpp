@@ -149,11 +149,11 @@ void AudioProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     endBlock (buffer, midi);
 }
 
-void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void AudioProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    // A host bypass (LV2's lv2:enabled off, JUCE's own VST3 bypass) lets the audio through,
-    // but the song position is still followed and counted, so that a synced wave is in
-    // time when the bypass ends.
+    // A host bypass (LV2's lv2:enabled off, JUCE's own VST3 bypass) lets the audio through
+    // (as late as the latency says), but the song position is still followed and counted,
+    // so that a synced wave is in time when the bypass ends.
     readTransport();
     advanceTransport (buffer.getNumSamples());
     transport.bypassed();
