@@ -60,9 +60,6 @@ inline ParameterEntry& midiInField (EngineModel& model) noexcept
 
 namespace F = ValueFormatters;
 
-// 50 ms: 10 ms * 100^v.
-inline constexpr float kHoldDefault = 0.349485f;
-
 // clang-format off
 // The named rows, index by index: name, steps, entry, { step names, text, reading }, default.
 inline constexpr Row named[kNumNamed] = {
@@ -79,7 +76,7 @@ inline constexpr Row named[kNumNamed] = {
     /* 10 */ { "Midi In Octave", kMidiOctaveSteps, field<&EngineModel::midiInOctave>, { F::octaveSteps } },
     /* 11 */ { "Midi In Note", kMidiNoteSteps, field<&EngineModel::midiInNote>, { F::noteSteps } },
     /* 12 */ { "Detect", kNumDetectBands, field<&EngineModel::detect>, { F::detectSteps } },
-    /* 13 */ { "Threshold", 0, field<&EngineModel::threshold>, { nullptr, F::threshold, F::readThreshold }, 0.6f },
+    /* 13 */ { "Threshold", 0, field<&EngineModel::threshold>, { nullptr, F::threshold, F::readThreshold }, kThresholdDefault },
     /* 14 */ { "Oscilloscope Zoom", 0, field<&EngineModel::scopeZoom>, { nullptr, F::zoom, F::readZoom }, 5.0f / 13.0f },
     /* 15 */ { "Hold", 0, field<&EngineModel::hold>, { nullptr, F::hold, F::readHold }, kHoldDefault },
     /* 16 */ { "Mix", 0, field<&EngineModel::mix>, { nullptr, F::mix, F::readMix }, 1.0f },

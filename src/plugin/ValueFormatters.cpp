@@ -287,7 +287,7 @@ bool ValueFormatters::readThreshold (const juce::String& text, float& value)
     double number = 0.0;
     if (! readQuantity (text, { "db" }, number))
         return false;
-    value = clamped ((number + 60.0) / 60.0);
+    value = TriggerDetector::valueOfThresholdDb (number);
     return true;
 }
 
@@ -301,8 +301,7 @@ bool ValueFormatters::readHold (const juce::String& text, float& value)
         number *= 1000.0;
     else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("ms"))
         return false;
-    // 10 ms * 100^v
-    value = number > 10.0 ? clamped (std::log (number / 10.0) / std::log (100.0)) : 0.0f;
+    value = TriggerDetector::valueOfHoldSeconds (number / 1000.0);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The product window: its read-outs, its menus, the rules that enable and disable the
 // controls that depend on other settings, every control at its place, and the editor
 // size the user chose.
-#include "EditorFixture.h"
+#include "ProductEditorFixture.h"
 #include "editor/Button.h"
 #include "editor/Artwork.h"
 #include "editor/EditorSettings.h"
@@ -54,37 +54,9 @@ TEST (ReadOuts, Mix)
     EXPECT_EQ (ValueFormatters::mix (0.999f), "99%");
 }
 
-struct ProductWindow : public ::testing::Test
+struct ProductWindow : public ProductEditorFixture
 {
-    juce::TemporaryFile settings;
-    ProcessorProbe p;
-    std::unique_ptr<AudioEditor> editor;
-
-    void SetUp() override
-    {
-        EditorSettings::setFileForTests (settings.getFile());
-        p.expireAllHolds();
-        open();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        settings.getFile().deleteFile();
-    }
-
-    void open()
-    {
-        editor.reset();
-        editor.reset (static_cast<AudioEditor*> (p.createEditor()));
-        tick();
-    }
-
-    void tick()
-    {
-        editor->drainParameterMailbox();
-        editor->dispatcher.deliverQueued();
-    }
+    void tick() { deliver(); }
 
     // A host change, as the drain applies it, shown at the next tick.
     void hostStep (int index, int step)
@@ -94,20 +66,6 @@ struct ProductWindow : public ::testing::Test
         tick();
     }
 
-    template <typename T>
-    std::vector<T*> all()
-    {
-        std::vector<T*> found;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-        {
-            if (auto* t = dynamic_cast<T*> (&c))
-                found.push_back (t);
-            for (auto* child : c.getChildren())
-                walk (*child);
-        };
-        walk (*editor);
-        return found;
-    }
 
     juce::Component* controlFor (int index)
     {

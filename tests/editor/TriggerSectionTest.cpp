@@ -1,6 +1,6 @@
 // The product window's trigger section: the meter and lamp fed through the editor's mailbox,
 // the threshold line, the controls' places and the source menu used with the pointer.
-#include "EditorFixture.h"
+#include "ProductEditorFixture.h"
 #include "support/MessageLoop.h"
 #include "editor/EditorSettings.h"
 #include "editor/ImagePanel.h"
@@ -21,31 +21,18 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-struct TriggerSection : public ::testing::Test
+struct TriggerSection : public ProductEditorFixture
 {
-    juce::TemporaryFile settings;
-    ProcessorProbe p;
-    std::unique_ptr<AudioEditor> editor;
-
     void SetUp() override
     {
-        EditorSettings::setFileForTests (settings.getFile());
-        p.expireAllHolds();
-        editor.reset (static_cast<AudioEditor*> (p.createEditor()));
+        ProductEditorFixture::SetUp();
         tick();
-    }
-
-    void TearDown() override
-    {
-        editor.reset();
-        settings.getFile().deleteFile();
     }
 
     // One turn of the editor's 50 ms timer.
     void tick()
     {
-        editor->drainParameterMailbox();
-        editor->dispatcher.deliverQueued();
+        deliver();
         editor->tickAllClients();
     }
 
@@ -54,20 +41,6 @@ struct TriggerSection : public ::testing::Test
         p.setParameter (index, value);
         p.drainParameterChanges();
         tick();
-    }
-
-    template <typename T>
-    std::vector<T*> all()
-    {
-        std::vector<T*> found;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
-            if (auto* t = dynamic_cast<T*> (&c))
-                found.push_back (t);
-            for (auto* child : c.getChildren())
-                walk (*child);
-        };
-        walk (*editor);
-        return found;
     }
 
     template <typename T>

@@ -38,7 +38,7 @@ void setUp (ProcessorProbe& p, TriggerSource source, bool sideChainBus = false)
     p.setParameter (ParameterTable::kSmooth, 0.0f);
     p.setParameter (ParameterTable::kTrigger, valueOfStep (source, kNumTriggerSources));
     p.setParameter (ParameterTable::kThreshold, 0.6f);   // -24 dB
-    p.setParameter (ParameterTable::kHold, ParameterTable::kHoldDefault);
+    p.setParameter (ParameterTable::kHold, kHoldDefault);
     p.prepareToPlay (kRate, kBlock);
 }
 
@@ -250,7 +250,7 @@ TEST (AudioTrigger, AnOlderBankLoadsWithNotesWhateverItsReservedSlotsHeld)
     q.idleTick();
     EXPECT_EQ (q.getParameter (ParameterTable::kTrigger), 0.0f);
     EXPECT_EQ (q.getParameter (ParameterTable::kThreshold), 0.6f);
-    EXPECT_EQ (q.getParameter (ParameterTable::kHold), ParameterTable::kHoldDefault);
+    EXPECT_EQ (q.getParameter (ParameterTable::kHold), kHoldDefault);
     EXPECT_EQ (q.getLatencySamples(), 0);
 }
 

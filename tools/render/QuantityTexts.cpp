@@ -1,4 +1,5 @@
 #include "QuantityTexts.h"
+#include "engine/dsp/TriggerDetector.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,14 +41,10 @@ std::optional<float> QuantityTexts::read (const std::string& parameterName, cons
 
     // Out-of-range numbers are held at the ends, as the plug-in's own text fields do.
     if (name == "threshold" && unit == "db")
-        return (float) std::clamp ((number + 60.0) / 60.0, 0.0, 1.0);
+        return wobblor::TriggerDetector::valueOfThresholdDb (number);
 
     if (name == "hold" && (unit == "ms" || unit == "s"))
-    {
-        const double ms = unit == "s" ? 1000.0 * number : number;
-        // 10 ms * 100^v
-        return ms > 10.0 ? (float) std::clamp (std::log (ms / 10.0) / std::log (100.0), 0.0, 1.0) : 0.0f;
-    }
+        return wobblor::TriggerDetector::valueOfHoldSeconds (unit == "s" ? number : number / 1000.0);
 
     return {};
 }

@@ -27,6 +27,10 @@ enum TriggerSource
 
 constexpr int kNumTriggerSources = 3;
 constexpr int kNumDetectBands = 3;
+// Where the detector waits in a program that never set it: -24 dB, 50 ms (see
+// TriggerDetector for the ranges).
+constexpr float kThresholdDefault = 0.6f;
+constexpr float kHoldDefault = 0.349485f;
 
 // The one data block per instance: signals, the entries of the named parameters and
 // the ten wave records. Allocated once by the processor; nothing here allocates later.

@@ -1,4 +1,5 @@
 #include "PresetBank.h"
+#include "EngineModel.h"
 
 #include <cstring>
 #include <memory>
@@ -114,8 +115,8 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
             // turns it on.
             setValue (dst, 7, 0.0f);
             setValue (dst, 12, 0.0f);
-            setValue (dst, 13, 0.6f);
-            setValue (dst, 15, 0.349485f);
+            setValue (dst, 13, kThresholdDefault);
+            setValue (dst, 15, kHoldDefault);
             break;
 
         default:

@@ -85,6 +85,16 @@ float TriggerDetector::holdSecondsOfValue (float value) noexcept
     return 0.010f * std::pow (100.0f, value);
 }
 
+float TriggerDetector::valueOfThresholdDb (double db) noexcept
+{
+    return (float) std::clamp ((db + 60.0) / 60.0, 0.0, 1.0);
+}
+
+float TriggerDetector::valueOfHoldSeconds (double seconds) noexcept
+{
+    return seconds > 0.010 ? (float) std::min (1.0, std::log (seconds / 0.010) / std::log (100.0)) : 0.0f;
+}
+
 void TriggerDetector::prepare (double rate) noexcept
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;

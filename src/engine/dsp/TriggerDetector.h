@@ -19,13 +19,15 @@ public:
         kHighs
     };
 
-    static constexpr int kNumBands = 3;
     // The level must fall this far below the threshold (6 dB) before the next hit.
     static constexpr float kRearmRatio = 0.5f;
 
     // The parameter ranges: threshold -60 to 0 dB, hold 10 ms to 1 s (finer at the short end).
     static float thresholdDbOfValue (float value) noexcept { return -60.0f + 60.0f * value; }
     static float holdSecondsOfValue (float value) noexcept;
+    // Their inverses, held at the ends of the range.
+    static float valueOfThresholdDb (double db) noexcept;
+    static float valueOfHoldSeconds (double seconds) noexcept;
 
     void prepare (double sampleRate) noexcept;
     // Forgets the signal's past: the next hit may come at once.
@@ -40,7 +42,6 @@ public:
 
     // The highest level since the last call, linear; the meter's reading.
     float takePeak() noexcept;
-    float getThresholdGain() const noexcept { return threshold; }
 
 private:
     static constexpr int kSlice = 512;     // levels worked out at a time
