@@ -50,8 +50,7 @@ struct ProductEditorFixture : public ::testing::Test
     std::vector<T*> all()
     {
         std::vector<T*> found;
-        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
-        {
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c) {
             if (auto* t = dynamic_cast<T*> (&c))
                 found.push_back (t);
             for (auto* child : c.getChildren())
