@@ -108,6 +108,40 @@ void ProcessorBlockSmooth (benchmark::State& state)
     }
 }
 
+// A block with "Low Keep" off (0), at 150 Hz (1), or moved by automation in every block
+// (2), the oscillator moving at 2 Hz ("Hertz Retrig."). Each block starts from the same
+// noise, so nothing the crossover leaves behind feeds back.
+void ProcessorBlockLowKeep (benchmark::State& state)
+{
+    AudioProcessor processor;
+    processor.prepareToPlay (44100.0, kBlock);
+    juce::AudioBuffer<float> source (2, kBlock), buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    fillNoise (source);
+
+    processor.setParameter (ParameterTable::kSpeedType, 4.0f / 7.0f);
+    processor.setParameter (ParameterTable::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
+    const float at150Hz = (float) (std::log (150.0 / 40.0) / std::log (12.5));
+    processor.setParameter (ParameterTable::kLowKeep, state.range (0) != 0 ? at150Hz : 0.0f);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+    }
+
+    int block = 0;
+    for (auto _ : state)
+    {
+        if (state.range (0) == 2)
+            processor.setParameter (ParameterTable::kLowKeep, (float) (++block % 64) / 64.0f + 1.0f / 128.0f);
+
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+}
+
 // A block with the sound as the trigger (source 1: detector and lookahead at work, in
 // the full range (band 0), the lows (1) or the highs (2)) against one with notes (0), on
 // noise whose every eighth block is loud, "Hertz Retrig." at 2 Hz. With notes, a note-on
@@ -206,6 +240,7 @@ BENCHMARK (ProcessorBlock);
 BENCHMARK (ProcessorBlockWithAUsedWaveChange);
 BENCHMARK (ProcessorBlockSmooth)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "smooth", "retrigger" });
 BENCHMARK (ProcessorBlockTrigger)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 1, 2 })->ArgNames ({ "source", "band" });
+BENCHMARK (ProcessorBlockLowKeep)->Arg (0)->Arg (1)->Arg (2)->ArgName ("lowkeep");
 BENCHMARK (ProcessorConstruction)->Unit (benchmark::kMillisecond);
 BENCHMARK (IdleTickLongestBlockWait)->Unit (benchmark::kMillisecond)->Iterations (200);
 

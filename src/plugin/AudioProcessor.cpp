@@ -164,6 +164,7 @@ void AudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     AudioProcessorNotesBase::prepareToPlay (sampleRate, maximumBlockSize);
     detector.prepare (sampleRate);
     tone->lookahead->prepare (sampleRate, wantedLatency() != 0);
+    tone->lowKeep->prepare (sampleRate);
 
     const auto* sideChain = getBusCount (true) > 1 ? getBus (true, 1) : nullptr;
     const bool used = sideChain != nullptr && sideChain->isEnabled() && sideChain->getNumberOfChannels() > 0;

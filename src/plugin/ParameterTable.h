@@ -81,7 +81,7 @@ inline constexpr Row named[kNumNamed] = {
     /* 15 */ { "Hold", 0, field<&EngineModel::hold>, { nullptr, F::hold, F::readHold }, kHoldDefault },
     /* 16 */ { "Mix", 0, field<&EngineModel::mix>, { nullptr, F::mix, F::readMix }, 1.0f },
     /* 17 */ { "Smooth", 0, field<&EngineModel::smooth>, { nullptr, F::smooth, F::readSmooth }, 0.0f },
-    /* 18 */ {},
+    /* 18 */ { "Low Keep", 0, field<&EngineModel::lowKeep>, { nullptr, F::lowKeep, F::readLowKeep }, 0.0f },
     /* 19 */ {},
     /* 20 */ {},
     /* 21 */ {},
@@ -117,6 +117,7 @@ inline constexpr int kTrigger = indexOf ("Trigger");
 inline constexpr int kDetect = indexOf ("Detect");
 inline constexpr int kThreshold = indexOf ("Threshold");
 inline constexpr int kHold = indexOf ("Hold");
+inline constexpr int kLowKeep = indexOf ("Low Keep");
 
 // Any index's row: a named one, or the point rule's row of its field; an index outside
 // every parameter has the empty row.

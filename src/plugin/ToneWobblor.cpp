@@ -11,6 +11,7 @@ ToneWobblor::ToneWobblor (AudioNode& shared)
                                      model->lfoOutput);
     panSmoother = std::make_unique<PanSmoother> (*this, model->smooth, model->lfoOutput);
     lookahead = std::make_unique<Lookahead> (model->input, model->lfoOutput);
+    lowKeep = std::make_unique<LowKeep> (model->lowKeep, model->input, model->output);
     panner =
         std::make_unique<Panner> (Panner::Signals { model->input, model->output, model->lfoOutput, model->mixSignal });
 
@@ -21,6 +22,7 @@ ToneWobblor::ToneWobblor (AudioNode& shared)
 ToneWobblor::~ToneWobblor()
 {
     panner.reset();
+    lowKeep.reset();
     lookahead.reset();
     panSmoother.reset();
     lfo.reset();
@@ -52,7 +54,9 @@ void ToneWobblor::render (int numSamples)
     panSmoother->process (numSamples);
     // Hits are only known ahead with an audio trigger; notes alone need no delay.
     lookahead->process (numSamples, model->soundTriggers());
+    lowKeep->split (numSamples);
     panner->render (numSamples);
+    lowKeep->restore (numSamples);
 }
 
 }   // namespace wobblor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/Lookahead.h"
+#include "engine/dsp/LowKeep.h"
 #include "engine/dsp/PanSmoother.h"
 #include "engine/dsp/Panner.h"
 #include "engine/dsp/ToneBase.h"
@@ -12,7 +13,8 @@ namespace wobblor
 {
 
 // The product's single voice: the oscillator, the "Smooth" slew limit on its output, the
-// lookahead an audio trigger needs, and the panner. A note or a hit only restarts the
+// lookahead an audio trigger needs, the panner, and the crossover that keeps the lows out
+// of the panner. A note or a hit only restarts the
 // oscillator; releasing a note changes nothing.
 class ToneWobblor : public ToneBase
 {
@@ -28,6 +30,7 @@ public:
     std::unique_ptr<WaveLfo> lfo;
     std::unique_ptr<PanSmoother> panSmoother;
     std::unique_ptr<Lookahead> lookahead;
+    std::unique_ptr<LowKeep> lowKeep;
     std::unique_ptr<Panner> panner;
 
 private:

@@ -2,6 +2,7 @@
 #include "engine/core/EngineModel.h"
 #include "engine/core/ParameterEntry.h"
 #include "engine/core/ParameterTexts.h"
+#include "engine/dsp/Crossover.h"
 #include "engine/dsp/TriggerDetector.h"
 #include "wavemodel/WavePoints.h"
 
@@ -127,6 +128,11 @@ juce::String ValueFormatters::hold (float v)
 {
     const double ms = 1000.0 * (double) TriggerDetector::holdSecondsOfValue (v);
     return ms < 999.5 ? juce::String (juce::roundToInt (ms)) + "ms" : juce::String (ms / 1000.0, 2) + "s";
+}
+
+juce::String ValueFormatters::lowKeep (float v)
+{
+    return v <= 0.0f ? juce::String ("Off") : juce::String (juce::roundToInt (Crossover::hzOfValue (v))) + "Hz";
 }
 
 juce::String ValueFormatters::pointTime (float v)
@@ -302,6 +308,22 @@ bool ValueFormatters::readHold (const juce::String& text, float& value)
     else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("ms"))
         return false;
     value = TriggerDetector::valueOfHoldSeconds (number / 1000.0);
+    return true;
+}
+
+bool ValueFormatters::readLowKeep (const juce::String& text, float& value)
+{
+    double number = 0.0;
+    juce::String unit;
+    if (text.trim().equalsIgnoreCase ("off"))
+        return (value = 0.0f, true);
+    if (! ParameterTexts::readNumber (text, number, unit))
+        return false;
+    if (unit.equalsIgnoreCase ("khz"))
+        number *= 1000.0;
+    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("hz"))
+        return false;
+    value = Crossover::valueOfHz (number);
     return true;
 }
 

@@ -40,6 +40,8 @@ namespace ValueFormatters
     juce::String threshold (float v);
     // "Hold": 10 ms ... 1 s ("50ms", "1.00s").
     juce::String hold (float v);
+    // "Low Keep": "Off" at 0, else the crossover in whole hertz ("40Hz" ... "500Hz").
+    juce::String lowKeep (float v);
     // A point's time: where in the cycle it sits, 0 ... 1 ("0.250").
     juce::String pointTime (float v);
     // A point's value as the pan position it plays: pan (1 - v).
@@ -65,6 +67,7 @@ namespace ValueFormatters
     bool readZoom (const juce::String& text, float& value);
     bool readThreshold (const juce::String& text, float& value);
     bool readHold (const juce::String& text, float& value);
+    bool readLowKeep (const juce::String& text, float& value);
     bool readPointTime (const juce::String& text, float& value);
     bool readPointValue (const juce::String& text, float& value);
     // A wave by its number alone ("3" for "Wave 3").

@@ -477,7 +477,7 @@ TEST_F (Vst2BehaviourChunks, GarbageChunksChangeNothing)
     // clang-format off
     const struct { const char* what; std::vector<uint8_t> data; } cases[] = {
         { "random bank-sized bytes", randomBytes (kBankSize, (int32_t) 0x5a3c91e7) },
-        { "random bytes, version 7", randomBytes (kBankSize, 7) },
+        { "random bytes, version 8", randomBytes (kBankSize, 8) },
         { "random short bytes", randomBytes (37, (int32_t) 0x8000000b) },
         { "one byte", randomBytes (1, 0) },
         { "bank cut after its version", truncated (4) },

@@ -20,7 +20,7 @@ juce::StringArray expectedParameterNames()
     const char* general[24] = { "Loop Length",    "Used Wave",    "Visible Wave", nullptr,     "Speed Type",
                                 "Speed",          "Phase",        "Trigger",      "Midi In",   "Midi In Channel",
                                 "Midi In Octave", "Midi In Note", "Detect",       "Threshold", "Oscilloscope Zoom",
-                                "Hold",           "Mix",          "Smooth" };
+                                "Hold",           "Mix",          "Smooth",       "Low Keep" };
 
     for (auto* n : general)
         names.add (n != nullptr ? n : "X (Reserved)");

@@ -47,6 +47,10 @@ const TextCase textCases[] = {
     { ParameterTable::kSmooth, 0.0f, "Off" },
     { ParameterTable::kSmooth, 0.1f, "0.50ms" },
     { ParameterTable::kSmooth, 1.0f, "50.0ms" },
+    { ParameterTable::kLowKeep, 0.0f, "Off" },
+    { ParameterTable::kLowKeep, 1.0e-6f, "40Hz" },
+    { ParameterTable::kLowKeep, 0.5f, "141Hz" },
+    { ParameterTable::kLowKeep, 1.0f, "500Hz" },
     { ParameterTable::kFirstWavePoint, 0.25f, "0.250" },   // Wave1.1 X
     { ParameterTable::kFirstWavePoint + 1, 0.5f, "C" },    // Wave1.1 Y
     { ParameterTable::kFirstWavePoint + 1, 1.0f, "L" },
@@ -94,6 +98,13 @@ const ReadCase readCases[] = {
     { ParameterTable::kSmooth, "0", true, 0.0f },
     { ParameterTable::kSmooth, "1 s", false, 0.0f },
     { ParameterTable::kScopeZoom, "0 dB", true, 5.0f / 13.0f },
+    { ParameterTable::kLowKeep, "Off", true, 0.0f },
+    { ParameterTable::kLowKeep, "0", true, 0.0f },
+    { ParameterTable::kLowKeep, "500 Hz", true, 1.0f },
+    { ParameterTable::kLowKeep, "0.5kHz", true, 1.0f },
+    { ParameterTable::kLowKeep, "2 kHz", true, 1.0f },   // held at the top
+    { ParameterTable::kLowKeep, "10", true, 1.0e-6f },   // held at 40 Hz, never off
+    { ParameterTable::kLowKeep, "150 ms", false, 0.0f },
     { ParameterTable::kMidiInNote, "g#", true, 8.0f / 12.0f },
     { ParameterTable::kMidiIn, "In From Host", true, 1.0f },   // the only step, without ports
     { ParameterTable::kFirstWavePoint, "0.5", true, 0.5f },

@@ -56,7 +56,7 @@ namespace
                                      { "11", "Midi In Note" },   { "12", "Detect" },
                                      { "13", "Threshold" },      { "14", "Oscilloscope Zoom" },
                                      { "15", "Hold" },           { "16", "Mix" },
-                                     { "17", "Smooth" } };
+                                     { "17", "Smooth" },         { "18", "Low Keep" } };
 
         for (const auto& g : general)
             names[(size_t) std::stoi (g[0])] = g[1];
@@ -249,7 +249,7 @@ TEST (RenderFormats, OneStateChunkServesAllThreeBuilds)
     juce::MemoryBlock saved;
     ASSERT_TRUE (juce::File (juce::String (bank)).loadFileAsData (saved));
     ASSERT_EQ (saved.getSize(), 78788u + 8u) << "the bank, then the current program";
-    EXPECT_EQ (std::memcmp (saved.getData(), "\x06\0\0\0\x06\0\0\0Left to Right", 21), 0);
+    EXPECT_EQ (std::memcmp (saved.getData(), "\x07\0\0\0\x07\0\0\0Left to Right", 21), 0);
     EXPECT_EQ (std::memcmp (static_cast<const char*> (saved.getData()) + 78788, "WbPg\x05\0\0\0", 8), 0);
 
     for (const auto& f : formats())

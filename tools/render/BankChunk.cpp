@@ -54,9 +54,9 @@ bool BankChunk::isBank (const juce::MemoryBlock& chunk)
     if (chunk.getSize() != kBankBytes && programAfterBank (chunk) < 0)
         return false;
 
-    // Version 6 only gave reserved slots a meaning: both share this layout.
+    // Versions 6 and 7 only gave reserved slots a meaning: all three share this layout.
     std::memcpy (&version, chunk.getData(), sizeof (version));
-    return version == 5 || version == 6;
+    return version >= 5 && version <= 7;
 }
 
 std::vector<std::string> BankChunk::names (const juce::MemoryBlock& chunk)

@@ -72,6 +72,9 @@ struct EngineModel
     ParameterEntry threshold;
     ParameterEntry hold;
 
+    // Below this crossover the audio is not panned; 0 is off.
+    ParameterEntry lowKeep;
+
     // Whether hits in the sound restart the wave (and the lookahead delays it).
     bool soundTriggers() const noexcept { return trigger.getStep() != kTriggerNotes; }
 

@@ -119,6 +119,11 @@ void stepPreset (const uint8_t* src, int32_t from, uint8_t* dst)
             setValue (dst, 15, kHoldDefault);
             break;
 
+        case 7:
+            // "Low Keep" (18) was a reserved slot too: an older program plays off, unsplit.
+            setValue (dst, 18, 0.0f);
+            break;
+
         default:
             break;   // 0 -> 1 and 3 -> 4 only change the layout
     }

@@ -12,7 +12,7 @@ namespace wobblor
 constexpr int kNumPrograms = 16;
 constexpr int kNumPresetValues = 1224;
 constexpr int kPresetNameBytes = 24;
-constexpr int kCurrentBankVersion = 6;
+constexpr int kCurrentBankVersion = 7;
 
 #pragma pack(push, 1)
 struct PresetRecord

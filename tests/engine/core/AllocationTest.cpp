@@ -80,6 +80,8 @@ TEST (AudioPath, AllocatesNothingAfterWarmUp)
         p.setParameter (ParameterTable::kTrigger, valueOfStep (round % 3, kNumTriggerSources));
         p.setParameter (ParameterTable::kDetect, valueOfStep ((round / 3) % 3, kNumDetectBands));
         p.setParameter (ParameterTable::kThreshold, round % 2 == 0 ? 0.95f : 0.4f);
+        // "Low Keep" off, fading, gliding and on.
+        p.setParameter (ParameterTable::kLowKeep, round % 3 == 1 ? 0.0f : 0.15f * (float) round);
         for (int point = 0; point < 6; ++point)
         {
             const int base = ParameterTable::kFirstWavePoint + 60 * (round % 10) + 3 * point;

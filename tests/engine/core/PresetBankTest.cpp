@@ -290,7 +290,8 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 4, 4, nan, 4, 0.0f },
         { 4, 4, 1.0e30f, 4, 0.0f },
         { 3, 4, 0.5f, 4, 0.42857143f },
-        { 6, 4, 0.5f, 4, 0.5f },   // current presets are taken as they are
+        { 7, 4, 0.5f, 4, 0.5f },   // current presets are taken as they are
+        { 6, 4, 0.5f, 4, 0.5f },
         { 5, 4, 0.5f, 4, 0.5f },
         { 4, 8, 0.7f, 8, 0.0f },
         { 4, 9, 0.7f, 9, 0.05882353f },
@@ -298,7 +299,7 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 4, 11, 0.7f, 11, 0.0f },
         { 4, 14, 0.7f, 14, 0.3846154f },
         { 4, 16, 0.2f, 16, 1.0f },
-        { 4, 18, 0.2f, 18, 0.2f },
+        { 4, 19, 0.2f, 19, 0.2f },
         { 4, 1000, 0.3f, 1000, 0.3f },
         { 3, 623, 0.3f, 623, 0.3f },
         { 0, 623, 0.3f, 623, 0.3f },
@@ -320,8 +321,13 @@ TEST (PresetBankTest, ConvertsValuesOfEachOldVersion)
         { 4, 7, 1.0f, 7, 0.0f },
         { 2, 15, 0.5f, 15, 0.349485f },
         { 0, 13, 0.5f, 13, 0.6f },
-        { 6, 7, 0.5f, 7, 0.5f },   // current presets keep the trigger
+        { 6, 7, 0.5f, 7, 0.5f },   // later presets keep the trigger
         { 6, 15, 0.25f, 15, 0.25f },
+        // "Low Keep" was reserved before version 7: older presets always play unsplit.
+        { 6, 18, 0.9f, 18, 0.0f },
+        { 4, 18, 0.2f, 18, 0.0f },
+        { 0, 18, 0.5f, 18, 0.0f },
+        { 7, 18, 0.4f, 18, 0.4f },   // current presets keep it
     };
 
     for (const auto& c : cases)
@@ -374,7 +380,7 @@ TEST (PresetBankTest, NameIsCarriedUpToItsZeroByte)
 
 TEST (PresetBankTest, UnknownVersionsAreRefusedAndLeaveOutUntouched)
 {
-    for (int version : { 7, 8, -1, 1000, std::numeric_limits<int32_t>::min() })
+    for (int version : { 8, 9, -1, 1000, std::numeric_limits<int32_t>::min() })
     {
         SCOPED_TRACE ("version " + std::to_string (version));
         auto bankChunk = makeBank (5);
@@ -474,9 +480,10 @@ TEST (PresetBankTest, PresetOfBadVersionInsideOldBankBecomesEmpty)
         putPresetValue (chunk, presetOffset (c.bankVersion, bad), 5, 0.5f);
         putPresetValue (chunk, presetOffset (c.bankVersion, bad), 30, 0.5f);
 
-        // Dropped in the last step: nothing after it touches the zeroed record.
+        // Dropped in the last step, the record stays zeroed; dropped earlier, the later steps
+        // take the zeroed record as a version-0 preset and give it their defaults.
         PresetRecord empty {};
-        if (c.bankVersion < 5)
+        if (c.bankVersion < kCurrentBankVersion - 1)
         {
             empty.version = kCurrentBankVersion;
             empty.values[3] = 1.0f;

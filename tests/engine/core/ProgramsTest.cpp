@@ -50,7 +50,7 @@ TEST (Programs, NewInstanceBankChunk)
 
     ASSERT_EQ (chunk.getSize(), 78788u);
     const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
-    const unsigned char head[] = { 6, 0, 0, 0, 6, 0, 0, 0 };
+    const unsigned char head[] = { 7, 0, 0, 0, 7, 0, 0, 0 };
     EXPECT_EQ (std::memcmp (bytes, head, 8), 0);
     EXPECT_EQ (std::memcmp (bytes + 8, "Left to Right", 14), 0);
 
