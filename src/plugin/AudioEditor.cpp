@@ -81,6 +81,11 @@ const char* const kHoldTip =
     "Set the shortest time between two restarts. Raise it if one drum hit, or a ringing sound, restarts the "
     "LFO more than once.";
 
+const char* const kLowKeepTip =
+    "Keep the low end in the centre: below this frequency the sound is not panned, so the kick and the bass "
+    "stay put while everything above moves.\n\n"
+    "Try 100 to 200 Hz on a full mix or a drum bus. Off pans the whole signal.";
+
 const char* const kTriggerLampTip = "Lights up on each hit that restarts the LFO.";
 
 const char* const kTriggerMeterTip =
@@ -97,6 +102,9 @@ constexpr int kSmoothKnobX = 470;
 constexpr int kTriggerRowY = 276;
 constexpr int kTriggerKnobY = 297;
 constexpr int kColumnLeft = 335;
+
+// "Low Keep": under the info panel, right of the product logo, in the "Smooth" column.
+constexpr int kLowKeepY = 488;
 } // namespace
 
 AudioEditor::AudioEditor (AudioProcessor& p) : StandardWidgetBuilder (p), owner (p)
@@ -112,6 +120,7 @@ AudioEditor::AudioEditor (AudioProcessor& p) : StandardWidgetBuilder (p), owner 
                       "play the original audio signal.");
     addParameterKnob (ParameterTable::kPhase, kPhaseKnobX, 213, juce::CharPointer_UTF8 (kPhaseTip));
     addParameterKnob (ParameterTable::kSmooth, kSmoothKnobX, 213, kSmoothTip);
+    addParameterKnob (ParameterTable::kLowKeep, kSmoothKnobX, kLowKeepY, kLowKeepTip);
 
     auto* waveSwitch = new Switch (this, m.visibleWave.index);
     waveSwitch->setTopLeftPosition (20, 16);

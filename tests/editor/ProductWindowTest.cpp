@@ -221,6 +221,7 @@ TEST_F (ProductWindow, EveryControlAtItsPlace)
         { ParameterTable::kScopeZoom, { 307, 16, 19, 19 } },
         { ParameterTable::kPhase, { 351, 211, 47, 57 } },
         { ParameterTable::kSmooth, { 461, 211, 47, 57 } },
+        { ParameterTable::kLowKeep, { 461, 486, 47, 57 } },
     };
     for (auto& [index, bounds] : controls)
     {

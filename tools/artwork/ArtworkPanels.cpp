@@ -130,10 +130,11 @@ namespace
         sectionTitle (g, "Info", 366);
         paintTipPanel (g);
 
-        hline (g, tipArea.getX() - 4, 510, columnRight - tipArea.getX() + 4, shade::rule);
+        // The rule stops short of the "Low Keep" knob (461, 486, 47 x 57) on its right.
+        hline (g, tipArea.getX() - 4, 510, 454 - tipArea.getX() + 4, shade::rule);
         paintProductLogo (g, litLogos);
         g.setColour (juce::Colour (0xff5d5e64));
-        drawText (g, plainFont (8.5f), "v2.3.1", (float) makerLogo.getRight(), (float) productLogo.getY() + 16.0f,
+        drawText (g, plainFont (8.5f), "v2.3.1", (float) makerLogo.getRight(), (float) makerLogo.getY() - 12.0f,
                   Align::right);
         paintMakerLogo (g, litLogos);
     }
