@@ -357,3 +357,32 @@ TEST (RenderFormats, WavAiffAndFlacInputsGiveTheSameOutput)
     EXPECT_TRUE (outputs[2] == outputs[0]) << "FLAC input differs from WAV";
     EXPECT_FALSE (outputs[0] == signal) << "the plug-in did nothing";
 }
+
+TEST (RenderFormats, LowKeepReadsInHertzAndOffRendersAsWithoutIt)
+{
+    const ToolRunner::Folder folder;
+
+    for (const auto& f : formats())
+    {
+        SCOPED_TRACE (f.name);
+        auto render = [&] (const std::string& name, std::vector<std::string> extra) {
+            const auto wav = folder.path (std::string (f.name) + name + ".wav");
+            std::vector<std::string> args { "--plugin", f.path, "-o", wav, "--float", "--bars", "1", "--program", "0" };
+            args.insert (args.end(), extra.begin(), extra.end());
+            const auto result = ToolRunner::run (args);
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+            return std::pair { result.output, ToolRunner::readAudio (wav) };
+        };
+
+        const auto [plainText, plain] = render ("plain", {});
+        const auto [offText, off] = render ("off", { "--param", "Low Keep=Off" });
+        const auto [onText, on] = render ("on", { "--param", "Low Keep=150 Hz" });
+        const auto [lowText, low] = render ("low", { "--param", "Low Keep=0.02kHz" });
+
+        EXPECT_NE (offText.find ("\"Low Keep\" = 0\n"), std::string::npos) << offText;
+        EXPECT_NE (onText.find ("\"Low Keep\" = 0.5233"), std::string::npos) << onText;
+        EXPECT_NE (lowText.find ("\"Low Keep\" = 1e-06"), std::string::npos) << "held at 40 Hz, never off: " << lowText;
+        EXPECT_TRUE (off == plain);
+        EXPECT_FALSE (on == plain);
+    }
+}

@@ -1,4 +1,5 @@
 #include "QuantityTexts.h"
+#include "engine/dsp/Crossover.h"
 #include "engine/dsp/TriggerDetector.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ std::optional<float> QuantityTexts::read (const std::string& parameterName, cons
     double number = 0.0;
     std::string unit;
 
+    if (name == "low keep" && lower (text) == "off")
+        return 0.0f;
+
     if (! readNumberWithUnit (text, number, unit))
         return {};
 
@@ -45,6 +49,9 @@ std::optional<float> QuantityTexts::read (const std::string& parameterName, cons
 
     if (name == "hold" && (unit == "ms" || unit == "s"))
         return wobblor::TriggerDetector::valueOfHoldSeconds (unit == "s" ? number : number / 1000.0);
+
+    if (name == "low keep" && (unit == "hz" || unit == "khz"))
+        return wobblor::Crossover::valueOfHz (unit == "khz" ? number * 1000.0 : number);
 
     return {};
 }

@@ -287,8 +287,9 @@ Setting (applied in this order)
                               --param "Speed Type=Hertz Retrig."
                               --param "Loop Length=1/4"  --param "Used Wave=2"
                               --param Speed=0.5  --param "Wave1.3 Y=0.25"
-                            Wobblor2's threshold and hold also read with their
-                            units: --param "Threshold=-24dB"  --param "Hold=50ms"
+                            Wobblor2's threshold, hold and low keep also read with
+                            their units: --param "Threshold=-24dB"
+                              --param "Hold=50ms"  --param "Low Keep=150Hz"
       --save-state FILE     write the plug-in's state chunk after the setting is made
                             (for Wobblor2 the bank and the current program's number,
                             in the same form whichever format wrote it)
