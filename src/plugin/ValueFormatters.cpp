@@ -181,6 +181,20 @@ bool readQuantity (const juce::String& text, std::initializer_list<const char*> 
     return false;
 }
 
+// A frequency in Hz or kHz ("" is Hz).
+bool readHertz (const juce::String& text, double& hertz)
+{
+    juce::String unit;
+
+    if (! ParameterTexts::readNumber (text, hertz, unit))
+        return false;
+    if (unit.equalsIgnoreCase ("khz"))
+        hertz *= 1000.0;
+    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("hz"))
+        return false;
+    return true;
+}
+
 float clamped (double v)
 {
     return (float) juce::jlimit (0.0, 1.0, v);
@@ -238,15 +252,10 @@ juce::StringArray ValueFormatters::detectSteps()
 
 bool ValueFormatters::readSpeed (const juce::String& text, float& value)
 {
-    double number = 0.0;
-    juce::String unit;
-    if (! ParameterTexts::readNumber (text, number, unit))
+    double hertz = 0.0;
+    if (! readHertz (text, hertz))
         return false;
-    if (unit.equalsIgnoreCase ("khz"))
-        number *= 1000.0;
-    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("hz"))
-        return false;
-    value = number > 0.02 ? clamped (std::log2 (number / 0.02) / 18.0) : 0.0f;
+    value = hertz > 0.02 ? clamped (std::log2 (hertz / 0.02) / 18.0) : 0.0f;
     return true;
 }
 
@@ -313,17 +322,12 @@ bool ValueFormatters::readHold (const juce::String& text, float& value)
 
 bool ValueFormatters::readLowKeep (const juce::String& text, float& value)
 {
-    double number = 0.0;
-    juce::String unit;
+    double hertz = 0.0;
     if (text.trim().equalsIgnoreCase ("off"))
         return (value = 0.0f, true);
-    if (! ParameterTexts::readNumber (text, number, unit))
+    if (! readHertz (text, hertz))
         return false;
-    if (unit.equalsIgnoreCase ("khz"))
-        number *= 1000.0;
-    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("hz"))
-        return false;
-    value = Crossover::valueOfHz (number);
+    value = Crossover::valueOfHz (hertz);
     return true;
 }
 
