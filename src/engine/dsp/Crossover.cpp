@@ -50,6 +50,8 @@ inline V pairOf (const float* l, const float* r) noexcept
     const __m128 right = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (r));
     return { _mm_unpacklo_ps (left, right) };
 }
+// [l0 r0 0 0] from one sample of each channel.
+inline V oneOf (const float* l, const float* r) noexcept { return { _mm_unpacklo_ps (_mm_load_ss (l), _mm_load_ss (r)) }; }
 // [l0 r0 l1 r1] and [l2 r2 l3 r3] to [l0 l1 l2 l3] and [r0 r1 r2 r3].
 inline void unpair (V a, V b, float* l, float* r) noexcept
 {
@@ -74,6 +76,7 @@ inline V lowHalves (V a, V b) noexcept { return { { a.v[0], a.v[1], b.v[0], b.v[
 inline V highHalves (V a, V b) noexcept { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
 inline V lowThenHigh (V a, V b) noexcept { return { { a.v[0], a.v[1], b.v[2], b.v[3] } }; }
 inline V pairOf (const float* l, const float* r) noexcept { return { { l[0], r[0], l[1], r[1] } }; }
+inline V oneOf (const float* l, const float* r) noexcept { return { { l[0], r[0], 0.0f, 0.0f } }; }
 inline void unpair (V a, V b, float* l, float* r) noexcept
 {
     l[0] = a.v[0], l[1] = a.v[2], l[2] = b.v[0], l[3] = b.v[2];
@@ -238,9 +241,9 @@ void Crossover::process (float* left, float* right, float* lowLeft, float* lowRi
         glideTowards (target, 1);
         Filters f (k, t1, t2);
         const V old1 = f.t1, old2 = f.t2;
-        const V x = pairOf (left, right);   // lanes 2-3 unused
+        const V x = oneOf (left, right);
         V low, band, low2, band2;
-        f.one (lowHalves (x, zero()), low, band);
+        f.one (x, low, band);
         f.keepSecond (old1, old2);
         const V old1b = f.t1, old2b = f.t2;
         f.one (lowHalves (zero(), low), low2, band2);
@@ -248,7 +251,7 @@ void Crossover::process (float* left, float* right, float* lowLeft, float* lowRi
         f.save (t1, t2);
 
         alignas (16) float ap[4], lows[4];
-        store (ap, lowHalves (x, zero()) - f.twoDamping * band);
+        store (ap, x - f.twoDamping * band);
         store (lows, low2);
         lowLeft[0] = lows[2], lowRight[0] = lows[3];
         left[0] = ap[0] - lows[2], right[0] = ap[1] - lows[3];
