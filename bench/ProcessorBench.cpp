@@ -1,6 +1,7 @@
 // One 512-sample stereo block through the whole processor, against a plain copy of the
 // same buffers measured in the same run: report the ratio, not the absolute times.
 #include "BenchSupport.h"
+#include "engine/dsp/Crossover.h"
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -121,8 +122,7 @@ void ProcessorBlockLowKeep (benchmark::State& state)
 
     processor.setParameter (ParameterTable::kSpeedType, 4.0f / 7.0f);
     processor.setParameter (ParameterTable::kSpeed, (float) (std::log2 (2.0 / 0.02) / 18.0));
-    const float at150Hz = (float) (std::log (150.0 / 40.0) / std::log (12.5));
-    processor.setParameter (ParameterTable::kLowKeep, state.range (0) != 0 ? at150Hz : 0.0f);
+    processor.setParameter (ParameterTable::kLowKeep, state.range (0) != 0 ? Crossover::valueOfHz (150.0) : 0.0f);
 
     for (int i = 0; i < 4; ++i)
     {

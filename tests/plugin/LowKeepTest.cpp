@@ -47,11 +47,6 @@ Stereo play (ProcessorProbe& p, const std::vector<float>& in, int block = kBlock
     return out;
 }
 
-float valueOfHz (double hz)
-{
-    return Crossover::valueOfHz (hz);
-}
-
 void setUp (ProcessorProbe& p, int program, float lowKeep)
 {
     p.setCurrentProgram (program);
@@ -86,7 +81,7 @@ TEST (LowKeep, FiftyHertzStaysCentredWhileTwoKilohertzSwings)
 
     ProcessorProbe off, on;
     setUpSwing (off, 0.0f);
-    setUpSwing (on, valueOfHz (150.0));
+    setUpSwing (on, Crossover::valueOfHz (150.0));
     const auto a = play (off, in);
     const auto b = play (on, in);
 
@@ -133,7 +128,7 @@ TEST (LowKeep, WithTheWaveAtTheCentreTheResponseIsFlat)
             ASSERT_NEAR (unsplit.left[i], in[i], 1.0e-6f) << "the wave rests at the centre";
 
         ProcessorProbe p;
-        setUp (p, kInit, valueOfHz (150.0));
+        setUp (p, kInit, Crossover::valueOfHz (150.0));
         const auto out = play (p, in);
         const int cycles = std::max (1, (int) std::round (hz * 0.5));
         const int span = (int) std::round (cycles * kRate / hz);
@@ -154,7 +149,7 @@ TEST (LowKeep, AutomationAtAnySpeedStaysFiniteAndSmooth)
     for (const double hz : { 40.0, 500.0 })
     {
         ProcessorProbe p;
-        setUp (p, kInit, valueOfHz (hz));
+        setUp (p, kInit, Crossover::valueOfHz (hz));
         allowed = std::max (allowed, largestStep (play (p, in).left));
     }
 

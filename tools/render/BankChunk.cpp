@@ -1,20 +1,21 @@
 #include "BankChunk.h"
+#include "engine/core/PresetBank.h"
 
 #include <cstring>
 
 namespace
 {
-    constexpr size_t kBankBytes = 78788;
-    constexpr size_t kPresetBytes = 4924;
-    constexpr size_t kNameBytes = 24;
-    constexpr size_t kTrailerBytes = 8;
-    constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
+constexpr size_t kBankBytes = sizeof (wobblor::BankRecord);
+constexpr size_t kPresetBytes = sizeof (wobblor::PresetRecord);
+constexpr size_t kNameBytes = wobblor::kPresetNameBytes;
+constexpr size_t kTrailerBytes = 8;
+constexpr char kProgramTag[4] = { 'W', 'b', 'P', 'g' };
 
-    const char* presetAt (const juce::MemoryBlock& chunk, int program)
-    {
-        return static_cast<const char*> (chunk.getData()) + 4 + kPresetBytes * (size_t) program;
-    }
+const char* presetAt (const juce::MemoryBlock& chunk, int program)
+{
+    return static_cast<const char*> (chunk.getData()) + 4 + kPresetBytes * (size_t) program;
 }
+}   // namespace
 
 int BankChunk::programAfterBank (const juce::MemoryBlock& chunk)
 {
@@ -54,9 +55,9 @@ bool BankChunk::isBank (const juce::MemoryBlock& chunk)
     if (chunk.getSize() != kBankBytes && programAfterBank (chunk) < 0)
         return false;
 
-    // Versions 6 and 7 only gave reserved slots a meaning: all three share this layout.
+    // Every version from 5 on shares this layout; later ones only gave reserved slots a meaning.
     std::memcpy (&version, chunk.getData(), sizeof (version));
-    return version >= 5 && version <= 7;
+    return version >= 5 && version <= wobblor::kCurrentBankVersion;
 }
 
 std::vector<std::string> BankChunk::names (const juce::MemoryBlock& chunk)
