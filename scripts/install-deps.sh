@@ -10,7 +10,7 @@ packages=(
     libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format git
-    lilv-utils liblilv-dev lv2-dev
+    lilv-utils liblilv-dev lv2-dev ladspa-sdk libxsimd-dev
     libflac-dev fonts-dejavu-core
     xvfb xauth
 )

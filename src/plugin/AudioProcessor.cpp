@@ -13,8 +13,6 @@
 #include "engine/events/EventIds.h"
 #include "engine/midi/MidiPortsProcessor.h"
 
-#include <cstring>
-
 namespace wobblor
 {
 
@@ -103,13 +101,7 @@ void AudioProcessor::steppedParameterChanged (int index, int step)
 void AudioProcessor::processTone (ToneBase& t, juce::AudioBuffer<float>& buffer, int offset, int n)
 {
     auto& m = *model;
-    const int bytes = n * (int) sizeof (float);
-
-    if (n > 0)
-    {
-        std::memcpy (m.inputLeft(), buffer.getReadPointer (0, offset), (size_t) bytes);
-        std::memcpy (m.inputRight(), buffer.getReadPointer (1, offset), (size_t) bytes);
-    }
+    m.useAudio (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset));
 
     // From a transport start or locate, "Mix" and the pan position start where they are.
     if (context->transportJumped)
@@ -123,12 +115,7 @@ void AudioProcessor::processTone (ToneBase& t, juce::AudioBuffer<float>& buffer,
     smoother->process (n);
 
     t.render (n);
-
-    if (n > 0)
-    {
-        std::memcpy (buffer.getWritePointer (0, offset), m.outputLeft(), (size_t) bytes);
-        std::memcpy (buffer.getWritePointer (1, offset), m.outputRight(), (size_t) bytes);
-    }
+    m.useOwnAudio();
 
     const GuardedPointer<EditorMailbox>::Use editor (editorLink);
 
@@ -191,13 +178,10 @@ void AudioProcessor::passBypassed (juce::AudioBuffer<float>& buffer)
     for (int offset = 0; offset < n; offset += kSubBlockSize)
     {
         const int count = std::min (kSubBlockSize, n - offset);
-        const auto bytes = (size_t) count * sizeof (float);
-        std::memcpy (m.inputLeft(), buffer.getReadPointer (0, offset), bytes);
-        std::memcpy (m.inputRight(), buffer.getReadPointer (1, offset), bytes);
+        m.useAudio (buffer.getWritePointer (0, offset), buffer.getWritePointer (1, offset));
         m.lfoOutput.setConstant (lookahead.positionPlaying());
         lookahead.process (count, wanted);
-        std::memcpy (buffer.getWritePointer (0, offset), m.inputLeft(), bytes);
-        std::memcpy (buffer.getWritePointer (1, offset), m.inputRight(), bytes);
+        m.useOwnAudio();
     }
 }
 

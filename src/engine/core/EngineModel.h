@@ -78,10 +78,11 @@ struct EngineModel
     // Whether hits in the sound restart the wave (and the lookahead delays it).
     bool soundTriggers() const noexcept { return trigger.getStep() != kTriggerNotes; }
 
-    float* inputLeft() noexcept    { return input.storage; }
-    float* inputRight() noexcept   { return input.second; }
-    float* outputLeft() noexcept   { return output.storage; }
-    float* outputRight() noexcept  { return output.second; }
+    // The stereo audio of the slice being rendered, in place: the input and the output pair
+    // both point at the host's channels, so nothing is copied in or out. Back on the
+    // model's own storage after the slice.
+    void useAudio (float* left, float* right) noexcept;
+    void useOwnAudio() noexcept;
 };
 
 }   // namespace wobblor

@@ -1,4 +1,6 @@
 #include "ScopeTrace.h"
+#include "PhaseWalker.h"
+#include "SimdKernels.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/EngineModel.h"
 
@@ -6,10 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-
-#if defined (__SSE2__)
- #include <immintrin.h>
-#endif
 
 namespace wobblor
 {
@@ -127,218 +125,6 @@ bool ScopeTrace::canApply (const ScopeWalk& walk, int n) const noexcept
 
 namespace
 {
-// Moves `pos` on by b per sample, exactly as adding b one sample at a time does, until
-// it reaches `boundary` or `maxSteps` samples have gone by. Returns the samples taken.
-//
-// While pos stays inside one binade [2^e, 2^(e+1)), every double there is a multiple of
-// its spacing u, so pos + b always rounds to pos + r, where r is b rounded to a multiple
-// of u (on a tie, to the even neighbour, which stays constant once pos is even). Runs of
-// samples inside a binade are then one multiply and one add, exact because the result is
-// again a double of that binade; only the step that leaves it is taken on its own.
-class Walker
-{
-public:
-    explicit Walker (double step) noexcept : b (step), inverse (step > 0.0 ? 1.0 / step : 0.0) {}
-
-    int advance (double& pos, double boundary, int maxSteps) noexcept
-    {
-        int steps = 0;
-
-        for (;;)
-        {
-            steps += jump (pos, boundary, maxSteps - steps);
-
-            if (steps == maxSteps)
-                return steps;
-
-            pos += b;
-            ++steps;
-
-            if (pos >= boundary || steps == maxSteps)
-                return steps;
-        }
-    }
-
-private:
-    // Takes as many samples as certainly stay below the boundary and inside pos's binade.
-    int jump (double& pos, double boundary, int left) noexcept
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, &pos, sizeof bits);
-        const int exponent = (int) (bits >> 52);   // pos is never negative
-
-        if (exponent == 0 || exponent >= 0x7ff || left <= 0)
-            return 0;
-
-        if (exponent != rExponent)
-            rounded (exponent);
-
-        // On a tie an odd pos rounds the other way once; the plain step evens it.
-        if (tie && (bits & 1) != 0)
-            return 0;
-
-        // Too small to move pos at all: it stays where it is for good.
-        if (r == 0.0)
-            return left;
-
-        const double limit = boundary < top ? boundary : top;
-        const double estimate = (limit - pos) * inverse;
-        int j = estimate >= (double) left ? left : (int) estimate;
-
-        // Only steps that land below the limit are certain to stay inside the binade.
-        while (j > 0 && ! (pos + (double) j * r < limit))
-            --j;
-
-        if (j > 0)
-            pos += (double) j * r;
-
-        return j;
-    }
-
-    // The rounded step of the binade with this exponent field.
-    void rounded (int exponent) noexcept
-    {
-        rExponent = exponent;
-        top = power (exponent - 1022);
-        const double u = power (exponent - 1075);
-        const double q = b / u;
-        tie = false;
-
-        if (! (q < 4503599627370496.0))
-        {
-            // b is a multiple of u: no rounding at all (and usually beyond the binade).
-            r = b;
-            return;
-        }
-
-        const auto m = (std::int64_t) q;
-        const double fraction = q - (double) m;
-
-        if (fraction < 0.5)
-            r = (double) m * u;
-        else if (fraction > 0.5)
-            r = (double) (m + 1) * u;
-        else
-        {
-            tie = true;
-            r = (double) ((m & 1) == 0 ? m : m + 1) * u;
-        }
-    }
-
-    // 2^e for the exponents a double's spacing can take, subnormal ones included.
-    static double power (int e) noexcept
-    {
-        if (e < -1022)
-            return std::ldexp (1.0, e);
-
-        const auto bits = (std::uint64_t) (e + 1023) << 52;
-        double v;
-        std::memcpy (&v, &bits, sizeof v);
-        return v;
-    }
-
-    const double b;
-    const double inverse;
-    int rExponent = -1;
-    double top = 0.0, r = 0.0;
-    bool tie = false;
-};
-
-#if defined (__SSE2__)
-// minps (x, acc) is x < acc ? x : acc and maxps (x, acc) is x > acc ? x : acc: the same
-// choice as one sample at a time. Each lane gathers its own samples from the starting
-// values, and the lanes are folded at the end. Needs at least 8 samples; the last few
-// go in one more pass that overlaps the previous one, as taking a sample twice changes
-// neither extreme. The four extremes travel in one register, { lowA, highA, lowB, highB }.
-inline __m128 lowest (__m128 v) noexcept
-{
-    v = _mm_min_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2)));
-    return _mm_min_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)));
-}
-
-inline __m128 highest (__m128 v) noexcept
-{
-    v = _mm_max_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2)));
-    return _mm_max_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)));
-}
-
-inline __m128 combine (__m128 lowA, __m128 highA, __m128 lowB, __m128 highB) noexcept
-{
-    return _mm_movelh_ps (_mm_unpacklo_ps (lowA, highA), _mm_unpacklo_ps (lowB, highB));
-}
-
-__m128 gatherLanes4 (const float* a, const float* b, int i, int to, __m128 start) noexcept
-{
-    __m128 la = _mm_shuffle_ps (start, start, 0x00), ha = _mm_shuffle_ps (start, start, 0x55);
-    __m128 lb = _mm_shuffle_ps (start, start, 0xaa), hb = _mm_shuffle_ps (start, start, 0xff);
-    __m128 la1 = la, ha1 = ha, lb1 = lb, hb1 = hb;
-
-    for (; i + 8 <= to; i += 8)
-    {
-        const __m128 x = _mm_loadu_ps (a + i), x1 = _mm_loadu_ps (a + i + 4);
-        const __m128 y = _mm_loadu_ps (b + i), y1 = _mm_loadu_ps (b + i + 4);
-        la = _mm_min_ps (x, la);   ha = _mm_max_ps (x, ha);
-        lb = _mm_min_ps (y, lb);   hb = _mm_max_ps (y, hb);
-        la1 = _mm_min_ps (x1, la1); ha1 = _mm_max_ps (x1, ha1);
-        lb1 = _mm_min_ps (y1, lb1); hb1 = _mm_max_ps (y1, hb1);
-    }
-
-    if (i < to)
-    {
-        const __m128 x = _mm_loadu_ps (a + to - 8), x1 = _mm_loadu_ps (a + to - 4);
-        const __m128 y = _mm_loadu_ps (b + to - 8), y1 = _mm_loadu_ps (b + to - 4);
-        la = _mm_min_ps (x, la);   ha = _mm_max_ps (x, ha);
-        lb = _mm_min_ps (y, lb);   hb = _mm_max_ps (y, hb);
-        la1 = _mm_min_ps (x1, la1); ha1 = _mm_max_ps (x1, ha1);
-        lb1 = _mm_min_ps (y1, lb1); hb1 = _mm_max_ps (y1, hb1);
-    }
-
-    return combine (lowest (_mm_min_ps (la, la1)), highest (_mm_max_ps (ha, ha1)),
-                    lowest (_mm_min_ps (lb, lb1)), highest (_mm_max_ps (hb, hb1)));
-}
-
- #if defined (__x86_64__) && defined (__GNUC__)
-  #define WOBBLOR_SCOPE_AVX2 1
-
-__attribute__ ((target ("avx2"))) __m128 gatherLanes8 (const float* a, const float* b, int i, int to, __m128 start) noexcept
-{
-    __m256 la = _mm256_broadcastss_ps (start);
-    __m256 ha = _mm256_broadcastss_ps (_mm_shuffle_ps (start, start, 0x55));
-    __m256 lb = _mm256_broadcastss_ps (_mm_shuffle_ps (start, start, 0xaa));
-    __m256 hb = _mm256_broadcastss_ps (_mm_shuffle_ps (start, start, 0xff));
-
-    for (; i + 8 <= to; i += 8)
-    {
-        const __m256 x = _mm256_loadu_ps (a + i);
-        const __m256 y = _mm256_loadu_ps (b + i);
-        la = _mm256_min_ps (x, la);
-        ha = _mm256_max_ps (x, ha);
-        lb = _mm256_min_ps (y, lb);
-        hb = _mm256_max_ps (y, hb);
-    }
-
-    if (i < to)
-    {
-        const __m256 x = _mm256_loadu_ps (a + to - 8);
-        const __m256 y = _mm256_loadu_ps (b + to - 8);
-        la = _mm256_min_ps (x, la);
-        ha = _mm256_max_ps (x, ha);
-        lb = _mm256_min_ps (y, lb);
-        hb = _mm256_max_ps (y, hb);
-    }
-
-    return combine (lowest (_mm_min_ps (_mm256_castps256_ps128 (la), _mm256_extractf128_ps (la, 1))),
-                    highest (_mm_max_ps (_mm256_castps256_ps128 (ha), _mm256_extractf128_ps (ha, 1))),
-                    lowest (_mm_min_ps (_mm256_castps256_ps128 (lb), _mm256_extractf128_ps (lb, 1))),
-                    highest (_mm_max_ps (_mm256_castps256_ps128 (hb), _mm256_extractf128_ps (hb, 1))));
-}
-
-// Decided once when the library loads, never on the audio thread.
-const bool hasAvx2 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx2") != 0; }();
-const bool hasAvx512 = [] { __builtin_cpu_init(); return __builtin_cpu_supports ("avx512f") != 0; }();
- #endif
-#endif
-
 // Out of order, only a zero can come out differently: +0 and -0 compare equal, and one
 // sample at a time keeps the first zero met, the starting value included.
 inline float firstZero (float gathered, float start, const float* s, int from, int to) noexcept
@@ -358,35 +144,19 @@ inline float firstZero (float gathered, float start, const float* s, int from, i
 
 // The extremes of two traces, g = { lowA, highA, lowB, highB }, gathered further over
 // a[from..to) and b[from..to), exactly as one sample after the other does: a sample
-// replaces low only when smaller, high only when larger. g is 16-byte aligned and, for
-// the vector path, last written whole (a partial write would stall the whole read).
+// replaces low only when smaller, high only when larger.
 void gather (const float* a, const float* b, int from, int to, float* g) noexcept
 {
-#if defined (__SSE2__)
     if (to - from >= 8)
     {
-        const __m128 start = _mm_load_ps (g);
- #if defined (WOBBLOR_SCOPE_AVX2)
-        const __m128 r = hasAvx2 ? gatherLanes8 (a, b, from, to, start) : gatherLanes4 (a, b, from, to, start);
- #else
-        const __m128 r = gatherLanes4 (a, b, from, to, start);
- #endif
-
-        if (_mm_movemask_ps (_mm_cmpeq_ps (r, _mm_setzero_ps())) == 0)
-        {
-            _mm_store_ps (g, r);
-            return;
-        }
-
-        alignas (16) float out[4];
-        _mm_store_ps (out, r);
-        g[0] = firstZero (out[0], g[0], a, from, to);
-        g[1] = firstZero (out[1], g[1], a, from, to);
-        g[2] = firstZero (out[2], g[2], b, from, to);
-        g[3] = firstZero (out[3], g[3], b, from, to);
+        alignas (16) float r[4] = { g[0], g[1], g[2], g[3] };
+        SimdKernels::chosen().extremes (a + from, b + from, to - from, r);
+        g[0] = firstZero (r[0], g[0], a, from, to);
+        g[1] = firstZero (r[1], g[1], a, from, to);
+        g[2] = firstZero (r[2], g[2], b, from, to);
+        g[3] = firstZero (r[3], g[3], b, from, to);
         return;
     }
-#endif
 
     for (int i = from; i < to; ++i)
     {
@@ -401,83 +171,16 @@ void gather (const float* a, const float* b, int from, int to, float* g) noexcep
 // Starts the extremes of both traces afresh.
 inline void restart (float* g, float lowA, float highA, float lowB, float highB) noexcept
 {
-#if defined (__SSE2__)
-    _mm_store_ps (g, _mm_setr_ps (lowA, highA, lowB, highB));
-#else
     g[0] = lowA; g[1] = highA; g[2] = lowB; g[3] = highB;
-#endif
 }
 
-// Writes value into p[from..from + count), a Vector at a time; count is at least one
-// Vector. Runs are a few dozen columns, rewritten every block at fast rates: the last few
-// columns go in one more store overlapping the previous one. The rows start on 64 bytes,
-// so the stores between the first and the last are aligned and none straddles two cache
-// lines. Each lane is a copy of the value: adding it to zeros would turn -0 into +0.
-template <typename Vector, std::size_t... lane>
-__attribute__ ((always_inline)) inline void fillRowWith (float* p, float value, int from, int count,
-                                                         std::index_sequence<lane...>) noexcept
-{
-    constexpr int width = (int) sizeof... (lane);
-    const Vector v { ((void) lane, value)... };
-    const int last = from + count - width;
-
-    std::memcpy (p + from, &v, sizeof v);
-
-    for (int i = (from + width) & -width; i < last; i += width)
-        std::memcpy (p + i, &v, sizeof v);
-
-    std::memcpy (p + last, &v, sizeof v);
-}
-
-// Writes values[r] into rows[r][from..from + count) for each of the rows.
-template <typename Vector>
-__attribute__ ((always_inline)) inline void fillRowsWith (float* const* rows, const float* values, int numRows,
-                                                          int from, int count) noexcept
-{
-    for (int r = 0; r < numRows; ++r)
-        fillRowWith<Vector> (rows[r], values[r], from, count, std::make_index_sequence<sizeof (Vector) / sizeof (float)>());
-}
-
-using Floats4 = float __attribute__ ((vector_size (16)));
-
-#if defined (WOBBLOR_SCOPE_AVX2)
-using Floats8 = float __attribute__ ((vector_size (32)));
-using Floats16 = float __attribute__ ((vector_size (64)));
-
-__attribute__ ((target ("avx2"))) void fillRows8 (float* const* rows, const float* values, int numRows, int from, int count) noexcept
-{
-    fillRowsWith<Floats8> (rows, values, numRows, from, count);
-}
-
-__attribute__ ((target ("avx512f"))) void fillRows16 (float* const* rows, const float* values, int numRows, int from, int count) noexcept
-{
-    fillRowsWith<Floats16> (rows, values, numRows, from, count);
-}
-#endif
-
-void fillRows (float* const* rows, const float* values, int numRows, int from, int count) noexcept
-{
-#if defined (WOBBLOR_SCOPE_AVX2)
-    if (count >= 16 && hasAvx512)
-        return fillRows16 (rows, values, numRows, from, count);
-
-    if (count >= 8 && hasAvx2)
-        return fillRows8 (rows, values, numRows, from, count);
-#endif
-    if (count >= 4)
-        return fillRowsWith<Floats4> (rows, values, numRows, from, count);
-
-    for (int r = 0; r < numRows; ++r)
-        for (int i = from; i < from + count; ++i)
-            rows[r][i] = values[r];
-}
 } // namespace
 
 void ScopeTrace::planSlow (ScopeWalk& w) noexcept
 {
     const int cols = w.numColumns;
     const int n = w.numSamples;
-    Walker walker (w.perSample);
+    PhaseWalker walker (w.perSample);
     double pos = w.startPosition;
     int last = w.startLastColumn;
     int c = (int) pos < cols - 1 ? (int) pos : cols - 1;
@@ -624,12 +327,12 @@ void ScopeTrace::applyPair (const ScopeWalk& w, ScopeTrace& ta, const float* a, 
 
             if (i < 0)
             {
-                fillRows (rows, g, 4, step.from, count);
+                SimdKernels::chosen().fillRows (rows, g, 4, step.from, count);
             }
             else
             {
                 const float sampled[] = { a[i], a[i], b[i], b[i] };
-                fillRows (rows, sampled, 4, step.from, count);
+                SimdKernels::chosen().fillRows (rows, sampled, 4, step.from, count);
             }
         }
 
@@ -671,7 +374,7 @@ void ScopeTrace::reset() noexcept
 {
     float* const rows[] = { minimum, maximum };
     const float values[] = { restLevel, restLevel };
-    fillRows (rows, values, 2, 0, kMaxColumns);
+    SimdKernels::chosen().fillRows (rows, values, 2, 0, kMaxColumns);
     position.store (0.0, std::memory_order_relaxed);
 }
 

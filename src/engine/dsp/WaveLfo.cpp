@@ -1,4 +1,6 @@
 #include "WaveLfo.h"
+#include "PhaseWalker.h"
+#include "SimdKernels.h"
 #include "WaveCubic.h"
 #include "engine/core/EngineContext.h"
 #include "engine/core/EngineModel.h"
@@ -212,37 +214,43 @@ void WaveLfo::render (int numSamples)
     const double offset = isOneShotType (type) ? 0.0 : (double) *phaseOffset.target;
     double p = offset != 0.0 ? wrapPhase (phase + offset) : phase;
 
-    if (! useOneShotRenderer)
+    // Runs of samples whose phases are exact multiples of one step go to the vector
+    // kernel; the samples between them, one at a time. The one-shot cycle ends on a single
+    // sample, as runs stop short of its end. The kernel's integer conversion holds below
+    // 2^51: runs stay below 2^50.
+    constexpr double runLimit = 1125899906842624.0;
+    const double runEnd = useOneShotRenderer ? oneShotEnd : runLimit / scale;
+    const auto& kernels = SimdKernels::chosen();
+    PhaseWalker walker (increment);
+    int i = 0;
+
+    while (i < numSamples)
     {
-        for (int i = 0; i < numSamples; ++i)
+        const double start = p;
+
+        if (const int run = walker.jump (p, runEnd, numSamples - i); run > 0)
         {
-            out[i] = table[roundToIndex (scale * p) & mask];
-            p += increment;
+            kernels.readTable (table, mask, scale, start, walker.runStep(), run, out + i);
+            i += run;
+            continue;
         }
 
-        phase = offset != 0.0 ? p - offset : p;
-        writePosition = out + numSamples;
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
         const float value = table[roundToIndex (scale * p) & mask];
-        out[i] = value;
+        out[i++] = value;
         p += increment;
 
-        if (p >= oneShotEnd)
+        if (useOneShotRenderer && p >= oneShotEnd)
         {
             // The cycle is over: glide from here to the rest value within 200 ms.
             phase = p - offset;
-            writePosition = out + i + 1;
+            writePosition = out + i;
 
             const float rest = wave->restValue;
             rampRemaining = (int) (context->sampleRateF * 0.2f);
             rampValue = value;
             rampStep = (rest - rampValue) / (float) rampRemaining;
 
-            finishedOutput (numSamples - i - 1);
+            finishedOutput (numSamples - i);
             oneShotDone = true;
             return;
         }

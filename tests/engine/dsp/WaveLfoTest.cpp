@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -256,6 +257,80 @@ TEST_F (WaveLfoFixture, AdvancesTheOversampledIndexBySampleRate)
         ASSERT_EQ (second[(size_t) i], (float) (4 * (512 + i))) << i;
 
     EXPECT_DOUBLE_EQ (lfo.phase, 612.0 / 65536.0);
+}
+
+// The oscillator reads runs of samples at once. What it reads, and where its phase ends,
+// must be exactly what adding the increment one sample at a time gives, wherever the
+// phase starts (zero, subnormal, just below a power of two, wrapping to a hair below
+// zero) and whatever the rate, increments that round on a tie included.
+TEST_F (WaveLfoFixture, ReadsExactlyWhatAddingTheIncrementOneSampleAtATimeReads)
+{
+    fillWithIndices (0);
+    setSpeedType (WaveLfo::kPitchToRate);
+    lfo.noteOn (60, 127);
+
+    struct Case
+    {
+        double sampleRate;
+        float frequency;
+        double phase;
+    };
+
+    const double half = 0.5, quarter = 0.25;
+    // At 32768 Hz the increment is the frequency times 2^-15 exactly: 1.5 and 2.5 units of
+    // the last place of [0.5, 1) make every step a tie.
+    std::vector<Case> cases = {
+        { 48000.0, 2.0f, 0.0 },
+        { 48000.0, 2.0f, 4.9e-324 },
+        { 48000.0, 0.01f, 1e-300 },
+        { 48000.0, 440.0f, std::nextafter (half, 0.0) },
+        { 48000.0, 1.0f, std::nextafter (quarter, 0.0) },
+        { 48000.0, 5.0f, 0.9999999999 },
+        { 44100.0, 12543.85f, 0.3 },
+        { 96000.0, 0.02f, 0.999999 },
+        { 32768.0, std::ldexp (1.5f, -38), 0.75 },
+        { 32768.0, std::ldexp (1.5f, -38), std::nextafter (0.75, 1.0) },
+        { 32768.0, std::ldexp (2.5f, -38), 0.5 },
+        { 32768.0, std::ldexp (3.0f, -38), std::nextafter (half, 0.0) },
+    };
+
+    std::mt19937 random (33);
+    std::uniform_real_distribution<double> anyPhase (0.0, 1.0), anyOctave (-7.0, 14.0);
+    for (int i = 0; i < 60; ++i)
+        cases.push_back ({ i % 2 == 0 ? 48000.0 : 44100.0, (float) std::exp2 (anyOctave (random)), anyPhase (random) });
+
+    for (const auto& c : cases)
+    {
+        setSampleRate (c.sampleRate);
+        context.noteFrequencies[60] = c.frequency;
+        lfo.phase = c.phase;
+
+        const double increment = (double) c.frequency / c.sampleRate;
+        const int level = WaveLfo::levelForFrequency ((double) c.frequency);
+        const double scale = 32.0 * (8192 >> level);
+        const auto mask = (uint32_t) (32 * (8192 >> level)) - 1;
+        double p = c.phase - std::nearbyint (c.phase - 0.499999985);   // the render's wrap
+
+        // Two renders: the second goes on where the first stopped.
+        for (const int n : { 512, 301 })
+        {
+            const auto out = render (n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto index = (uint32_t) (int64_t) std::nearbyint (scale * p) & mask;
+                ASSERT_EQ (out[(size_t) i], entry (0, level, (int) index))
+                    << "frequency " << c.frequency << ", phase " << c.phase << ", sample " << i;
+                p += increment;
+            }
+
+            if (n == 512)
+            {
+                ASSERT_EQ (lfo.phase, p) << "frequency " << c.frequency << ", phase " << c.phase;
+                p = lfo.phase - std::nearbyint (lfo.phase - 0.499999985);
+            }
+        }
+    }
 }
 
 TEST_F (WaveLfoFixture, PhaseRunningPastOneWithinARenderWrapsTheIndex)
