@@ -1,11 +1,18 @@
-// wobblor-lv2-bench [--rate 48000] [--block 512] [--seconds 20] [--repeat 3] URI [URI...]
+// wobblor-lv2-bench [--rate 48000] [--block 512] [--seconds 20] [--repeat 3]
+//                   [--control NAME=VALUE]... PLUGIN [PLUGIN...]
 // Times LV2 plug-ins found through LV2_PATH the way lilv's lv2bench does, but gives them
 // what a JUCE LV2 needs from its host: urid:map and unmap, options with the block lengths
-// and sample rate, and bufsz:boundedBlockLength. Prints the x real-time factor and the
-// mean time per block of each repetition. Exits 1 if a plug-in failed, 2 on bad usage.
+// and sample rate, and bufsz:boundedBlockLength. A PLUGIN of the form ladspa:PATH:LABEL is
+// a LADSPA plug-in instead, timed beside the LV2 ones with the same signal and loop (see
+// BenchRun.h). --control sets an input control, by LV2 symbol or LADSPA port name, on
+// every plug-in that has it. Prints the x real-time factor and the mean time per block of
+// each repetition. Exits 1 if a plug-in failed, 2 on bad usage.
 
 #include <lilv/lilv.h>
 
+#include "BenchRun.h"
+#include "BenchSettings.h"
+#include "LadspaBench.h"
 #include "UridMap.h"
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -16,11 +23,9 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -31,88 +36,7 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr float kTestLevel = 0.5f;   // -6 dBFS, so gain stages have headroom
 constexpr size_t kAtomBufferBytes = 64 * 1024;
-
-struct Settings
-{
-    int sampleRate = 48000;
-    int blockSize = 512;
-    double seconds = 20.0;
-    int repeat = 3;
-    std::vector<std::string> uris;
-};
-
-void printUsage (FILE* out)
-{
-    std::fprintf (out,
-                  "usage: wobblor-lv2-bench [--rate 48000] [--block 512] [--seconds 20] [--repeat 3] URI [URI...]\n"
-                  "Plug-ins are looked up in LV2_PATH.\n");
-}
-
-bool parseInt (const char* text, int minimum, int maximum, int& value)
-{
-    char* end = nullptr;
-    const long parsed = std::strtol (text, &end, 10);
-    if (end == text || *end != '\0' || parsed < minimum || parsed > maximum)
-        return false;
-
-    value = (int) parsed;
-    return true;
-}
-
-bool parseSeconds (const char* text, double& value)
-{
-    char* end = nullptr;
-    const double parsed = std::strtod (text, &end);
-    if (end == text || *end != '\0' || ! (parsed > 0.0) || parsed > 86400.0)
-        return false;
-
-    value = parsed;
-    return true;
-}
-
-// Returns false (after saying why) for a command line that can't be run.
-bool parseCommandLine (int argc, char** argv, Settings& settings)
-{
-    for (int i = 1; i < argc; ++i)
-    {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        bool ok = true;
-
-        if (arg == "--rate")
-            ok = hasValue && parseInt (argv[++i], 1, 1536000, settings.sampleRate);
-        else if (arg == "--block")
-            ok = hasValue && parseInt (argv[++i], 1, 65536, settings.blockSize);
-        else if (arg == "--seconds")
-            ok = hasValue && parseSeconds (argv[++i], settings.seconds);
-        else if (arg == "--repeat")
-            ok = hasValue && parseInt (argv[++i], 1, 1000, settings.repeat);
-        else if (arg.rfind ("-", 0) == 0)
-        {
-            std::fprintf (stderr, "unknown option: %s\n", arg.c_str());
-            return false;
-        }
-        else
-            settings.uris.push_back (arg);
-
-        if (! ok)
-        {
-            std::fprintf (stderr, "%s needs a valid value\n", arg.c_str());
-            return false;
-        }
-    }
-
-    if (settings.uris.empty())
-    {
-        std::fprintf (stderr, "no plug-in URI given\n");
-        return false;
-    }
-
-    return true;
-}
 
 // The features handed to every plug-in, with the option values they point at.
 class HostFeatures
@@ -237,7 +161,7 @@ struct PortBuffers
     struct AudioInput
     {
         uint32_t port;
-        std::vector<float> signal;   // one second plus a block, so any block is contiguous
+        std::vector<float> signal;   // from makeTestSignal
     };
 
     std::vector<AudioInput> audioInputs;
@@ -247,21 +171,6 @@ struct PortBuffers
     std::vector<std::unique_ptr<AtomBuffer>> atomInputs, atomOutputs;
 };
 
-// Two sines a fifth apart, one per input alternately. Whole cycles per second, so the
-// signal repeats exactly every sampleRate samples.
-std::vector<float> makeTestSignal (int channel, const Settings& settings)
-{
-    const double frequency = channel % 2 == 0 ? 220.0 : 330.0;
-    std::vector<float> signal ((size_t) (settings.sampleRate + settings.blockSize));
-
-    for (size_t i = 0; i < signal.size(); ++i)
-        signal[i] = kTestLevel
-                    * (float) std::sin (2.0 * kPi * frequency * (double) (i % (size_t) settings.sampleRate)
-                                        / settings.sampleRate);
-
-    return signal;
-}
-
 std::string portLabel (const LilvPlugin* plugin, const LilvPort* port)
 {
     const auto* symbol = lilv_port_get_symbol (plugin, port);
@@ -269,8 +178,8 @@ std::string portLabel (const LilvPlugin* plugin, const LilvPort* port)
 }
 
 // Connects every port, or returns a reason why a port can't be served.
-std::string connectPorts (LilvInstance* instance, const LilvPlugin* plugin, const Nodes& nodes,
-                          const Settings& settings, PortBuffers& buffers)
+std::string connectPorts (LilvWorld* world, LilvInstance* instance, const LilvPlugin* plugin, const Nodes& nodes,
+                          const Settings& settings, const std::vector<ControlSetting>& controls, PortBuffers& buffers)
 {
     const auto numPorts = lilv_plugin_get_num_ports (plugin);
     std::vector<float> minimum (numPorts), maximum (numPorts), defaults (numPorts);
@@ -358,7 +267,27 @@ std::string connectPorts (LilvInstance* instance, const LilvPlugin* plugin, cons
     designate (nodes.enabled, 1.0f);
     designate (nodes.sampleRate, (float) settings.sampleRate);
 
+    // Last, so that a --control wins even over a designation.
+    for (const auto& control : controls)
+    {
+        auto* symbol = lilv_new_string (world, control.name.c_str());
+        if (const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbol))
+            buffers.controls[lilv_port_get_index (plugin, port)] = control.value;
+
+        lilv_node_free (symbol);
+    }
+
     return {};
+}
+
+bool hasInputControl (LilvWorld* world, const LilvPlugin* plugin, const Nodes& nodes, const std::string& symbol)
+{
+    auto* symbolNode = lilv_new_string (world, symbol.c_str());
+    const auto* port = lilv_plugin_get_port_by_symbol (plugin, symbolNode);
+    lilv_node_free (symbolNode);
+
+    return port != nullptr && lilv_port_is_a (plugin, port, nodes.inputPort)
+           && lilv_port_is_a (plugin, port, nodes.controlPort);
 }
 
 // Returns the first required feature or option this host doesn't give, or "".
@@ -393,7 +322,7 @@ std::string findMissingRequirement (LilvWorld* world, const LilvPlugin* plugin, 
 }
 
 // Runs whole blocks of audio the way a host's audio callback does.
-class Runner
+class Runner : public BlockRunner
 {
 public:
     Runner (LilvInstance* instanceIn, PortBuffers& buffersIn, const Settings& settingsIn, UridMap& urids)
@@ -405,16 +334,15 @@ public:
     {
     }
 
-    void runBlocks (long numBlocks)
+    void runBlocks (long numBlocks) override
     {
         const auto blockSize = (uint32_t) settings.blockSize;
 
         for (long block = 0; block < numBlocks; ++block)
         {
             // A pointer store rather than a copy: only the plug-in's work is timed.
-            const auto offset = (size_t) (position % settings.sampleRate);
             for (auto& input : buffers.audioInputs)
-                lilv_instance_connect_port (instance, input.port, input.signal.data() + offset);
+                lilv_instance_connect_port (instance, input.port, testSignalBlock (input.signal, position, settings));
 
             // Inputs hold no events; outputs offer their whole capacity again, as the
             // plug-in shrank them to what it wrote in the last run.
@@ -439,16 +367,7 @@ public:
         }
     }
 
-    // Peak of the outputs' last block: a silent or broken plug-in shows here.
-    float outputPeak() const
-    {
-        float peak = 0.0f;
-        for (const auto& output : buffers.audioOutputs)
-            for (auto sample : output)
-                peak = std::max (peak, std::abs (sample));
-
-        return peak;
-    }
+    float outputPeak() const override { return peakOf (buffers.audioOutputs); }
 
 private:
     LilvInstance* instance;
@@ -458,20 +377,19 @@ private:
     uint64_t position = 0;
 };
 
-// Instantiates, times and frees one plug-in. Returns false after printing why it failed.
-bool benchmark (LilvWorld* world, const Nodes& nodes, const Settings& settings, const std::string& uri)
+const LilvPlugin* findPlugin (LilvWorld* world, const std::string& uri)
 {
     auto* uriNode = lilv_new_uri (world, uri.c_str());
     const auto* plugin =
         uriNode != nullptr ? lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode) : nullptr;
     lilv_node_free (uriNode);
+    return plugin;
+}
 
-    if (plugin == nullptr)
-    {
-        std::printf ("%s: error: no such plug-in in LV2_PATH\n", uri.c_str());
-        return false;
-    }
-
+// Instantiates, times and frees one plug-in. Returns false after printing why it failed.
+bool benchmark (LilvWorld* world, const Nodes& nodes, const Settings& settings, const std::string& uri,
+                const LilvPlugin* plugin)
+{
     // Per plug-in, so URIDs and option values never leak from one into the next.
     UridMap urids;
     HostFeatures features (urids, settings);
@@ -490,8 +408,12 @@ bool benchmark (LilvWorld* world, const Nodes& nodes, const Settings& settings, 
         return false;
     }
 
+    const auto controls = controlsFor (settings, [&] (const std::string& symbol) {
+        return hasInputControl (world, plugin, nodes, symbol);
+    });
+
     PortBuffers buffers;
-    const auto portError = connectPorts (instance, plugin, nodes, settings, buffers);
+    const auto portError = connectPorts (world, instance, plugin, nodes, settings, controls, buffers);
     if (! portError.empty())
     {
         std::printf ("%s: error: %s\n", uri.c_str(), portError.c_str());
@@ -500,46 +422,84 @@ bool benchmark (LilvWorld* world, const Nodes& nodes, const Settings& settings, 
     }
 
     auto* name = lilv_plugin_get_name (plugin);
-    std::printf ("%s (%s): %d Hz, %d-sample blocks, %g s x %d\n", uri.c_str(),
-                 name != nullptr ? lilv_node_as_string (name) : "?", settings.sampleRate, settings.blockSize,
-                 settings.seconds, settings.repeat);
+    printHeader (uri, name != nullptr ? lilv_node_as_string (name) : "?", controls, settings);
     lilv_node_free (name);
-
-    const auto blocksFor = [&] (double seconds) {
-        return std::max (1L, (long) std::ceil (seconds * settings.sampleRate / settings.blockSize));
-    };
-
-    // Whole blocks only, so the audio timed is a whole number of blocks.
-    const long timedBlocks = blocksFor (settings.seconds);
-    const double audioSeconds = (double) timedBlocks * settings.blockSize / settings.sampleRate;
 
     Runner runner (instance, buffers, settings, urids);
     lilv_instance_activate (instance);
-    runner.runBlocks (blocksFor (1.0));   // warm-up: caches, lazy allocations, smoothing
-
-    double minFactor = 0.0, maxFactor = 0.0;
-
-    for (int rep = 0; rep < settings.repeat; ++rep)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        runner.runBlocks (timedBlocks);
-        const auto end = std::chrono::steady_clock::now();
-
-        const double wallSeconds = std::chrono::duration<double> (end - start).count();
-        const double factor = wallSeconds > 0.0 ? audioSeconds / wallSeconds : INFINITY;
-        const double nsPerBlock = wallSeconds * 1.0e9 / (double) timedBlocks;
-
-        minFactor = rep == 0 ? factor : std::min (minFactor, factor);
-        maxFactor = rep == 0 ? factor : std::max (maxFactor, factor);
-        std::printf ("  run %d: %10.1f x real time, %10.0f ns per block\n", rep + 1, factor, nsPerBlock);
-        std::fflush (stdout);
-    }
-
-    std::printf ("  min %.1f x, max %.1f x real time; output peak %.3f\n", minFactor, maxFactor, runner.outputPeak());
-
+    timeRuns (runner, settings);
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
     return true;
+}
+
+// A plug-in found (LV2) or opened (LADSPA), waiting to be timed.
+struct Target
+{
+    const PluginArgument* argument;
+    const LilvPlugin* lv2 = nullptr;
+    std::unique_ptr<LadspaBench> ladspa;
+};
+
+// Finds or opens every plug-in before timing any, so that a --control none of them has
+// stops the run at once rather than after the others' timings. Returns the exit code.
+int run (LilvWorld* world, const Nodes& nodes, const Settings& settings)
+{
+    bool allPassed = true;
+    std::vector<Target> targets;
+
+    for (const auto& argument : settings.plugins)
+    {
+        Target target { &argument, nullptr, nullptr };
+        std::string error;
+
+        if (argument.isLadspa)
+        {
+            target.ladspa = std::make_unique<LadspaBench> (argument);
+            error = target.ladspa->open();
+        }
+        else if ((target.lv2 = findPlugin (world, argument.text)) == nullptr)
+        {
+            error = "no such plug-in in LV2_PATH";
+        }
+
+        if (error.empty())
+            targets.push_back (std::move (target));
+        else
+            std::printf ("%s: error: %s\n", argument.text.c_str(), error.c_str());
+
+        allPassed = allPassed && error.empty();
+    }
+
+    bool allControlsFound = true;
+    for (const auto& control : settings.controls)
+    {
+        const bool found = std::any_of (targets.begin(), targets.end(), [&] (const Target& target) {
+            return target.ladspa != nullptr ? target.ladspa->hasInputControl (control.name)
+                                            : hasInputControl (world, target.lv2, nodes, control.name);
+        });
+
+        if (! found)
+        {
+            std::fflush (stdout);
+            std::fprintf (stderr, "--control %s: no plug-in that loaded has an input control of that name\n",
+                          control.name.c_str());
+            allControlsFound = false;
+        }
+    }
+
+    if (! allControlsFound)
+        return 2;
+
+    for (const auto& target : targets)
+    {
+        const bool passed = target.ladspa != nullptr
+                                ? target.ladspa->benchmark (settings)
+                                : benchmark (world, nodes, settings, target.argument->text, target.lv2);
+        allPassed = passed && allPassed;
+    }
+
+    return allPassed ? 0 : 1;
 }
 }   // namespace
 
@@ -564,13 +524,12 @@ int main (int argc, char** argv)
     auto* world = lilv_world_new();
     lilv_world_load_all (world);   // reads LV2_PATH
 
-    bool allPassed = true;
+    int exitCode = 0;
     {
         const Nodes nodes (world);
-        for (const auto& uri : settings.uris)
-            allPassed = benchmark (world, nodes, settings, uri) && allPassed;
+        exitCode = run (world, nodes, settings);
     }
 
     lilv_world_free (world);
-    return allPassed ? 0 : 1;
+    return exitCode;
 }
