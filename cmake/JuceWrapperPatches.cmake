@@ -604,7 +604,7 @@ function (wobblor_use_patched_vst3_wrapper target)
     target_include_directories (${target} BEFORE PRIVATE "${out}" "${modules}/juce_audio_plugin_client/VST3")
 endfunction ()
 
-# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with seven changes, made
+# JUCE 7.0.5's LV2 client wrapper, as built into our LV2 plug-in, with eight changes, made
 # the same way as the VST3 wrapper's above:
 #
 # 1. The plug-in's description always named a maintainer's e-mail, "foaf:mbox <>" when
@@ -631,6 +631,12 @@ endfunction ()
 #    inputs, and one left unconnected (a null buffer) was read all the same. Inputs of any
 #    bus after the main one are now marked lv2:isSideChain, so hosts offer them as a
 #    side-chain, and an unconnected input plays silence.
+# 8. Every block was copied from the host's input buffers into the wrapper's own and back
+#    out to the host's output buffers. The main channels are now processed in place in
+#    the output buffers: one copy, input to output, or none when the host gives an input
+#    and its output one buffer. The side-chain, which the processor only reads, is read
+#    in the host's input buffers. Should the host give an input the buffer of another
+#    output, that input goes through the wrapper's own buffer as before.
 function (wobblor_use_patched_lv2_wrapper target)
     set (modules "${JUCE_MODULES_DIR}")
     set (out "${CMAKE_BINARY_DIR}/juce-lv2")
@@ -841,7 +847,8 @@ enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, ena
         [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>]=]
         [=[#include <juce_audio_processors/utilities/wobblor_FlagCache.h>
 #include "engine/core/HostTransportSpeed.h"   // Wobblor
-#include "engine/core/ParameterTexts.h"   // Wobblor]=])
+#include "engine/core/ParameterTexts.h"   // Wobblor
+#include "engine/dsp/SimdKernels.h"   // Wobblor]=])
 
     _wobblor_patch_text (text "${wrapper}"
         [=[                        if (optionalBus)
@@ -856,12 +863,135 @@ enum class PortKind { seqInput, seqOutput, latencyOutput, freeWheelingInput, ena
     _wobblor_patch_text (text "${wrapper}"
         [=[        for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
             audio.copyFrom (i, 0, ports.getBufferForAudioInput (i), audio.getNumSamples());]=]
-        [=[        // Wobblor: an optional input left unconnected plays silence (change 7).
-        for (auto i = 0, end = processor->getTotalNumInputChannels(); i < end; ++i)
-            if (const auto* input = ports.getBufferForAudioInput (i))
-                audio.copyFrom (i, 0, input, audio.getNumSamples());
-            else
-                audio.clear (i, 0, audio.getNumSamples());]=])
+        [=[        // Wobblor: the main channels are processed in place, in the host's output buffers
+        // (change 8); channels without an output buffer (the side-chain) are seen first, in
+        // case the host shares an input's buffer with an output. An optional input left
+        // unconnected plays silence (change 7).
+        const auto numIns = processor->getTotalNumInputChannels();
+        const auto numOuts = processor->getTotalNumOutputChannels();
+        const auto numAudio = jmin (audio.getNumChannels(), (int) std::size (wobblorChannels));
+        const auto mainInPlace = wobblorCanProcessInPlace (numIns, numOuts, numAudio);
+
+        for (auto pass = 0; pass < 2; ++pass)
+        {
+            for (auto i = 0; i < numAudio; ++i)
+            {
+                auto* output = mainInPlace && i < numOuts ? ports.getBufferForAudioOutput (i) : nullptr;
+
+                if ((output != nullptr) != (pass == 1))
+                    continue;
+
+                wobblorChannels[i] = output != nullptr ? output : audio.getWritePointer (i);
+
+                if (i >= numIns)
+                    continue;
+
+                // The processor only reads the channels it has no output for: those are
+                // read where the host has them, unless an output shares the buffer.
+                if (i >= numOuts && ports.getBufferForAudioInput (i) != nullptr
+                    && ! wobblorIsAnOutput (ports.getBufferForAudioInput (i), numOuts))
+                {
+                    wobblorChannels[i] = const_cast<float*> (ports.getBufferForAudioInput (i));
+                    continue;
+                }
+
+                if (const auto* input = ports.getBufferForAudioInput (i))
+                {
+                    if (input != wobblorChannels[i])
+                        wobblor::SimdKernels::chosen().copy (input, wobblorChannels[i], (int) numSteps);
+                }
+                else
+                {
+                    FloatVectorOperations::clear (wobblorChannels[i], (int) numSteps);
+                }
+            }
+        }
+
+        AudioBuffer<float> channels (wobblorChannels, numAudio, (int) numSteps);]=])
+
+    _wobblor_patch_text (text "${wrapper}"
+        [=[                if (auto* param = processor->getBypassParameter())
+                {
+                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
+                    processor->processBlock (audio, midi);
+                }
+                else if (isEnabled)
+                {
+                    processor->processBlock (audio, midi);
+                }
+                else
+                {
+                    processor->processBlockBypassed (audio, midi);
+                }
+            }
+        }
+
+        for (auto i = 0, end = processor->getTotalNumOutputChannels(); i < end; ++i)
+        {
+            const auto src = audio.getReadPointer (i);
+            const auto dst = ports.getBufferForAudioOutput (i);
+
+            if (dst != nullptr)
+                std::copy (src, src + numSteps, dst);
+        }]=]
+        [=[                if (auto* param = processor->getBypassParameter())
+                {
+                    param->setValueNotifyingHost (isEnabled ? 0.0f : 1.0f);
+                    processor->processBlock (channels, midi);
+                }
+                else if (isEnabled)
+                {
+                    processor->processBlock (channels, midi);
+                }
+                else
+                {
+                    processor->processBlockBypassed (channels, midi);
+                }
+            }
+        }
+
+        // Wobblor: only what was not processed in place is copied out (change 8).
+        for (auto i = 0; i < jmin (numOuts, numAudio); ++i)
+        {
+            const auto src = channels.getReadPointer (i);
+            const auto dst = ports.getBufferForAudioOutput (i);
+
+            if (dst != nullptr && dst != src)
+                wobblor::SimdKernels::chosen().copy (src, dst, (int) numSteps);
+        }]=])
+
+    # Change 8: whether the main channels can be processed in the output buffers: each main
+    # input either has its own buffer or shares its own output's, never another output's.
+    _wobblor_patch_text (text "${wrapper}"
+        [=[    void run (uint32_t numSteps)
+    {]=]
+        [=[    bool wobblorCanProcessInPlace (int numIns, int numOuts, int numAudio) const noexcept
+    {
+        if (numAudio < jmax (numIns, numOuts))
+            return false;
+
+        for (auto i = 0; i < jmin (numIns, numOuts); ++i)
+            for (auto o = 0; o < numOuts; ++o)
+                if (o != i && ports.getBufferForAudioInput (i) != nullptr
+                    && ports.getBufferForAudioInput (i) == ports.getBufferForAudioOutput (o))
+                    return false;
+
+        return true;
+    }
+
+    bool wobblorIsAnOutput (const float* buffer, int numOuts) const noexcept
+    {
+        for (auto o = 0; o < numOuts; ++o)
+            if (ports.getBufferForAudioOutput (o) == buffer)
+                return true;
+
+        return false;
+    }
+
+    float* wobblorChannels[32] {};
+
+    void run (uint32_t numSteps)
+    {]=])
 
     _wobblor_write_if_changed ("${out}/${wrapper}" "${text}")
 

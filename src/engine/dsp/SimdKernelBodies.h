@@ -231,9 +231,23 @@ void fillRows (float* const* rows, const float* values, int numRows, int from, i
 }
 
 template <class Arch>
+void copy (const float* from, float* to, int n) noexcept
+{
+    using F = xsimd::batch<float, Arch>;
+    constexpr int w = (int) F::size;
+    int i = 0;
+
+    for (; i + w <= n; i += w)
+        F::load_unaligned (from + i).store_unaligned (to + i);
+
+    for (; i < n; ++i)
+        to[i] = from[i];
+}
+
+template <class Arch>
 constexpr SimdKernels kernelsFor (const char* name) noexcept
 {
-    return { name, &pan<Arch>, &readTable<Arch>, &extremes<Arch>, &fillRows<Arch> };
+    return { name, &pan<Arch>, &readTable<Arch>, &extremes<Arch>, &fillRows<Arch>, &copy<Arch> };
 }
 }   // namespace
 }   // namespace simd

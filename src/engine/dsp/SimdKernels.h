@@ -42,6 +42,10 @@ struct SimdKernels
     // values[r] into rows[r][from..from + count) for each row. The rows start on 64 bytes.
     void (*fillRows) (float* const* rows, const float* values, int numRows, int from, int count);
 
+    // to[0..n) = from[0..n); the two don't overlap. Faster than the C library's copy for a
+    // block of audio, which starts up a string move.
+    void (*copy) (const float* from, float* to, int n);
+
     // The kernels the audio path uses.
     static const SimdKernels& chosen() noexcept { return *active; }
     // Those of one level, or null when this machine or this build can't run it.

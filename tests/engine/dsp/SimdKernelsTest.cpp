@@ -224,6 +224,21 @@ TEST_P (SimdKernelsAt, FillRowsWritesOnlyTheRunAndKeepsTheSignOfZero)
     }
 }
 
+TEST_P (SimdKernelsAt, CopyCopiesEveryLengthAndNothingPast)
+{
+    for (const int n : kLengths)
+    {
+        const auto from = noise (n, -1.0f, 1.0f);
+        std::vector<float> to ((size_t) n + 1, 7.0f);
+        kernels->copy (from.data(), to.data(), n);
+
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE (sameBits (to[(size_t) i], from[(size_t) i])) << "n " << n << ", sample " << i;
+
+        EXPECT_EQ (to[(size_t) n], 7.0f) << "wrote past the end";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Levels, SimdKernelsAt, ::testing::ValuesIn (levels()), levelName);
 
 TEST (SimdKernels, TheChosenSetIsTheWidestThisMachineRuns)
