@@ -2,6 +2,7 @@
 // same buffers measured in the same run: report the ratio, not the absolute times.
 #include "BenchSupport.h"
 #include "engine/dsp/Crossover.h"
+#include "engine/dsp/SimdKernels.h"
 #include "plugin/AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +58,25 @@ void ProcessorBlock (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (
         (double) state.iterations() * kBlock / 44100.0, benchmark::Counter::kIsRate);
 }
+// The same block with the kernels of one instruction set: 0 the baseline (SSE2), 1 AVX2,
+// 2 AVX-512. The run ends on what the library chose.
+void ProcessorBlockAtLevel (benchmark::State& state)
+{
+    const auto* chosen = &SimdKernels::chosen();
+
+    if (! SimdKernels::use ((SimdKernels::Level) state.range (0)))
+    {
+        state.SkipWithError ("this machine can't run that instruction set");
+        return;
+    }
+
+    ProcessorBlock (state);
+
+    for (int level = 0; level < SimdKernels::kNumLevels; ++level)
+        if (SimdKernels::atLevel ((SimdKernels::Level) level) == chosen)
+            SimdKernels::use ((SimdKernels::Level) level);
+}
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 // A block in which "Used Wave" changes: the oscillator starts reading another wave.
@@ -237,6 +257,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 BENCHMARK (PlainCopy);
 BENCHMARK (ProcessorBlock);
+BENCHMARK (ProcessorBlockAtLevel)->Arg (0)->Arg (1)->Arg (2)->ArgName ("simd");
 BENCHMARK (ProcessorBlockWithAUsedWaveChange);
 BENCHMARK (ProcessorBlockSmooth)->ArgsProduct ({ { 0, 1 }, { 0, 1 } })->ArgNames ({ "smooth", "retrigger" });
 BENCHMARK (ProcessorBlockTrigger)->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 1, 1 })->Args ({ 1, 2 })->ArgNames ({ "source", "band" });

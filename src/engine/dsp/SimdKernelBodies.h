@@ -168,24 +168,39 @@ void extremes (const float* a, const float* b, int n, float* g) noexcept
     }
 
     // min (x, acc) is x < acc ? x : acc, max (x, acc) is x > acc ? x : acc: each lane
-    // gathers its own samples as one at a time would. The last few go in one more pass
-    // overlapping the one before, as taking a sample twice changes neither extreme.
-    F lowA (g[0]), highA (g[1]), lowB (g[2]), highB (g[3]);
-    const auto take = [&] (int i) {
+    // gathers its own samples as one at a time would. Two sets of lanes take turns, so
+    // neither waits on the other. The last few go in passes overlapping the ones before,
+    // as taking a sample twice changes neither extreme.
+    struct Lanes
+    {
+        F lowA, highA, lowB, highB;
+    };
+
+    Lanes even { F (g[0]), F (g[1]), F (g[2]), F (g[3]) }, odd = even;
+    const auto take = [a, b] (Lanes& l, int i) {
         const F x = F::load_unaligned (a + i), y = F::load_unaligned (b + i);
-        lowA = xsimd::min (x, lowA);
-        highA = xsimd::max (x, highA);
-        lowB = xsimd::min (y, lowB);
-        highB = xsimd::max (y, highB);
+        l.lowA = xsimd::min (x, l.lowA);
+        l.highA = xsimd::max (x, l.highA);
+        l.lowB = xsimd::min (y, l.lowB);
+        l.highB = xsimd::max (y, l.highB);
     };
 
     int i = 0;
 
-    for (; i + w <= n; i += w)
-        take (i);
+    for (; i + 2 * w <= n; i += 2 * w)
+    {
+        take (even, i);
+        take (odd, i + w);
+    }
 
     if (i < n)
-        take (n - w);
+        take (even, n - w);
+
+    if (n - i > w)
+        take (odd, i);
+
+    const F lowA = xsimd::min (odd.lowA, even.lowA), highA = xsimd::max (odd.highA, even.highA);
+    const F lowB = xsimd::min (odd.lowB, even.lowB), highB = xsimd::max (odd.highB, even.highB);
 
     alignas (16) float r[4];
     r[0] = foldLanes<Arch, w / 2> (lowA, Lower<Arch>()).get (0);
