@@ -55,7 +55,10 @@ const SimdKernels* choose() noexcept
 }
 }   // namespace
 
-const SimdKernels* SimdKernels::active = choose();
+// The baseline until the library's initialisers run (a constant, so right from the start),
+// then the widest set this machine runs.
+const SimdKernels* SimdKernels::active = &baselineKernels;
+const bool SimdKernels::chosenAtLoad = (active = choose(), true);
 
 bool SimdKernels::use (Level level) noexcept
 {

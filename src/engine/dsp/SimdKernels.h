@@ -57,6 +57,7 @@ struct SimdKernels
 
 private:
     static const SimdKernels* active;
+    static const bool chosenAtLoad;
 };
 
 }   // namespace wobblor
