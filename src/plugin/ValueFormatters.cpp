@@ -181,16 +181,17 @@ bool readQuantity (const juce::String& text, std::initializer_list<const char*> 
     return false;
 }
 
-// A frequency in Hz or kHz ("" is Hz).
-bool readHertz (const juce::String& text, double& hertz)
+// A number in `unit` ("" too) or in thousands of it, `thousands`, given in `unit`: hertz
+// and kilohertz, milliseconds and seconds. Units compare without case.
+bool readInUnits (const juce::String& text, const char* unit, const char* thousands, double& number)
 {
-    juce::String unit;
+    juce::String given;
 
-    if (! ParameterTexts::readNumber (text, hertz, unit))
+    if (! ParameterTexts::readNumber (text, number, given))
         return false;
-    if (unit.equalsIgnoreCase ("khz"))
-        hertz *= 1000.0;
-    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("hz"))
+    if (given.equalsIgnoreCase (thousands))
+        number *= 1000.0;
+    else if (given.isNotEmpty() && ! given.equalsIgnoreCase (unit))
         return false;
     return true;
 }
@@ -253,7 +254,7 @@ juce::StringArray ValueFormatters::detectSteps()
 bool ValueFormatters::readSpeed (const juce::String& text, float& value)
 {
     double hertz = 0.0;
-    if (! readHertz (text, hertz))
+    if (! readInUnits (text, "Hz", "kHz", hertz))
         return false;
     value = hertz > 0.02 ? clamped (std::log2 (hertz / 0.02) / 18.0) : 0.0f;
     return true;
@@ -308,15 +309,10 @@ bool ValueFormatters::readThreshold (const juce::String& text, float& value)
 
 bool ValueFormatters::readHold (const juce::String& text, float& value)
 {
-    double number = 0.0;
-    juce::String unit;
-    if (! ParameterTexts::readNumber (text, number, unit))
+    double milliseconds = 0.0;
+    if (! readInUnits (text, "ms", "s", milliseconds))
         return false;
-    if (unit.equalsIgnoreCase ("s"))
-        number *= 1000.0;
-    else if (unit.isNotEmpty() && ! unit.equalsIgnoreCase ("ms"))
-        return false;
-    value = TriggerDetector::valueOfHoldSeconds (number / 1000.0);
+    value = TriggerDetector::valueOfHoldSeconds (milliseconds / 1000.0);
     return true;
 }
 
@@ -325,7 +321,7 @@ bool ValueFormatters::readLowKeep (const juce::String& text, float& value)
     double hertz = 0.0;
     if (text.trim().equalsIgnoreCase ("off"))
         return (value = 0.0f, true);
-    if (! readHertz (text, hertz))
+    if (! readInUnits (text, "Hz", "kHz", hertz))
         return false;
     value = Crossover::valueOfHz (hertz);
     return true;

@@ -105,6 +105,9 @@ const ReadCase readCases[] = {
     { ParameterTable::kLowKeep, "2 kHz", true, 1.0f },   // held at the top
     { ParameterTable::kLowKeep, "10", true, 1.0e-6f },   // held at 40 Hz, never off
     { ParameterTable::kLowKeep, "150 ms", false, 0.0f },
+    { ParameterTable::kHold, "100 ms", true, 0.5f },
+    { ParameterTable::kHold, "0.1 S", true, 0.5f },
+    { ParameterTable::kHold, "2 Hz", false, 0.0f },
     { ParameterTable::kMidiInNote, "g#", true, 8.0f / 12.0f },
     { ParameterTable::kMidiIn, "In From Host", true, 1.0f },   // the only step, without ports
     { ParameterTable::kFirstWavePoint, "0.5", true, 0.5f },
